@@ -1,0 +1,135 @@
+#include "cmdline/scanner.h"
+
+#include "rt/rt.h"
+
+// Zero at load, so every scan before args_init finds nothing.
+static char scan_letter;
+static int16_t scan_cursor;
+static char switch_char1;
+static char switch_char2;
+static char** scan_argv;
+static int16_t scan_argc;
+static uint8_t walk_started;
+
+static bool is_switch(const char* arg)
+{
+    return (switch_char1 != '\0' && arg[0] == switch_char1) ||
+           (switch_char2 != '\0' && arg[0] == switch_char2);
+}
+
+// The one scan routine: a switch search while scan_letter is set, else the
+// positional walk; the cursor moves only when something is found.
+static const char* scan_args(char* buffer, size_t size)
+{
+    for (int16_t i = scan_cursor; i < scan_argc; ++i) {
+        const char* arg = scan_argv[i];
+        if (scan_letter == '\0') {
+            if (!is_switch(arg)) {
+                scan_cursor = static_cast<int16_t>(i + 1);
+                return arg;
+            }
+        } else if (is_switch(arg) && arg[1] == scan_letter) {
+            // arg[1] is the letter, not NUL, so the value starts at arg[2]
+            if (buffer != nullptr) {
+                text_copy(buffer, size, arg + 2);
+            }
+            scan_cursor = static_cast<int16_t>(i + 1);
+            return arg + 2;
+        }
+    }
+    if (scan_letter != '\0' && buffer != nullptr) {
+        text_copy(buffer, size, "");
+    }
+    return nullptr;
+}
+
+void args_init(int16_t argc, char** argv)
+{
+    scan_argc = argc;
+    scan_argv = argv;
+    args_reset();
+}
+
+void args_reset()
+{
+    scan_cursor = 0;
+    scan_letter = '\0';
+    set_switch_char1('-');
+    set_switch_char2('/');
+}
+
+void set_switch_char1(char c)
+{
+    switch_char1 = c;
+}
+
+void set_switch_char2(char c)
+{
+    switch_char2 = c;
+}
+
+int16_t switch_present(char letter)
+{
+    return switch_value(letter, nullptr, 0) != nullptr ? 1 : 0;
+}
+
+const char* switch_value(char letter, char* buffer, size_t size)
+{
+    scan_cursor = 1;
+    scan_letter = letter;
+    return scan_args(buffer, size);
+}
+
+const char* next_switch_value(char* buffer, size_t size)
+{
+    return scan_args(buffer, size);
+}
+
+const char* first_arg()
+{
+    scan_letter = '\0';
+    scan_cursor = 1;
+    return scan_args(nullptr, 0);
+}
+
+const char* next_arg()
+{
+    scan_letter = '\0';
+    return scan_args(nullptr, 0);
+}
+
+const char* first_then_next_arg()
+{
+    scan_letter = '\0';
+    if (walk_started == 0) {
+        scan_cursor = 1;
+        walk_started = 1;
+    }
+    return scan_args(nullptr, 0);
+}
+
+char* copy_program_name(char* buffer, size_t size)
+{
+    text_copy(buffer, size, scan_argc > 0 ? scan_argv[0] : "");
+    return buffer;
+}
+
+const char* arg_at(int16_t index)
+{
+    return (index >= 0 && index < scan_argc) ? scan_argv[index] : nullptr;
+}
+
+const char* user_arg(int16_t index)
+{
+    return arg_at(static_cast<int16_t>(index + 1));
+}
+
+int16_t arg_count()
+{
+    return scan_argc;
+}
+
+int16_t user_arg_count()
+{
+    return static_cast<int16_t>(scan_argc - 1);
+}

@@ -1,0 +1,93 @@
+#include "screens/screens.h"
+
+#include "rt/rt.h"
+
+const char box_chars[6] = {
+    '\xC9',  // top-left corner
+    '\xBB',  // top-right corner
+    '\xC8',  // bottom-left corner
+    '\xBC',  // bottom-right corner
+    '\xCD',  // horizontal line
+    '\xBA',  // vertical line
+};
+
+const int16_t banner_row_count = 3;
+const char banner_rows[3][SCREEN_ROW_SIZE] = {
+    " SILOSET ver 1.4                                                           ",
+    "                                                             /? for help... ",
+    "                                                                            ",
+};
+
+// Full prose rows are justified to 79 columns ending in one blank.
+const int16_t help_row_count = 36;
+const char help_rows[36][SCREEN_ROW_SIZE] = {
+    "",
+    "SILOSET switches on the FIFO buffers of the 16550A UART behind each  COM  port ",
+    "that you name, and does nothing to a port whose UART has no FIFOs.",
+    "",
+    "Calling syntax:",
+    "",
+    "     SILOSET [n...] [/S | /O] [/Dn]",
+    "",
+    "n stands for one or more COM port numbers from 1 to 4,  separated  by  blanks: ",
+    "for example, SILOSET 1 2 turns on the FIFOs of COM1 and COM2 where their chips ",
+    "have them. The optional switch /S (status) shows  the  status  of  every  port ",
+    "named and does not switch its FIFO on. The optional switch /O (off) turns  the ",
+    "FIFOs of the ports named off again.",
+    "",
+    "The FIFO of a 16550A can be set to a depth of 1, 4, 8 or  14  characters:  the ",
+    "number of characters that must be waiting in its receive FIFO before the  chip ",
+    "interrupts the processor. A depth of 1 amounts to running the  chip  with  its ",
+    "FIFO off. A depth of 1 or 4 is advised for a heavily loaded processor, and  14 ",
+    "for a lightly loaded one. The default depth of 8 interrupts the processor once ",
+    "8 characters are in the receive FIFO, and then leaves it the time  of  8  more ",
+    "characters to answer that interrupt and empty  the  FIFO  before  anything  is ",
+    "lost; this should serve most systems. The chip cannot report the depth that it ",
+    "is set to, so /S can only tell that its FIFO is on; and /S  on  a  port  whose ",
+    "FIFO is already on resets its depth to the default, or to the  depth  n  given ",
+    "with /Dn. If you want to keep a depth of your own, give /Dn in  every  SILOSET ",
+    "command, or set the environment variable  SILOSET_DEPTH  to  that  depth,  for ",
+    "example with SET SILOSET_DEPTH=8 in your AUTOEXEC.BAT. SILOSET takes the depth ",
+    "from the command line first, then from SILOSET_DEPTH, and last  from  its  own ",
+    "default of 8. Remember it: because of  this  limitation  of  the  chip,  every ",
+    "SILOSET command that finds a FIFO already on resets its depth, to the  default ",
+    "of 8 unless you tell it otherwise with /Dn or SILOSET_DEPTH, even when all you ",
+    "asked for was its status.",
+    "",
+    "On exit, ERRORLEVEL is 0 if the FIFO of the last port on the command  line  is ",
+    "now off, and 1 if it is now on, so that a batch file can test the result.",
+    "",
+};
+
+// Both borders are as long as row 1, which holds the "/? for help" line.
+static void draw_border(char left, char right)
+{
+    rt_putc(left);
+    for (size_t i = text_length(banner_rows[1]); i > 0; --i) {
+        rt_putc(box_chars[4]);
+    }
+    rt_putc(right);
+    rt_putc('\n');
+}
+
+void show_banner(int16_t number)
+{
+    draw_border(box_chars[0], box_chars[1]);
+    for (int16_t row = 0; row < banner_row_count; ++row) {
+        rt_putc(box_chars[5]);
+        rt_printf("%s", banner_rows[row]);
+        if (row == 0) {
+            rt_printf("%d", number);
+        }
+        rt_putc(box_chars[5]);
+        rt_putc('\n');
+    }
+    draw_border(box_chars[2], box_chars[3]);
+}
+
+void show_help()
+{
+    for (int16_t row = 0; row < help_row_count; ++row) {
+        rt_printf("%s\n", help_rows[row]);
+    }
+}

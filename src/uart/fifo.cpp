@@ -1,0 +1,80 @@
+#include "uart/fifo.h"
+
+#include "uart/ports.h"
+#include "uart/uart8250reg.h"
+
+// 40:00 port_com[4], the bases the BIOS found for COM1 to COM4
+const uint16_t com_base_slots[4] = {0x0400, 0x0402, 0x0404, 0x0406};
+
+uint16_t com_base(int16_t port)
+{
+    // callers pass 1 to 4 only; anything else reads as "not installed"
+    if (port < 1 || port > 4) {
+        return 0;
+    }
+    return bda_word(com_base_slots[port - 1]);
+}
+
+uint8_t trigger_bits(int16_t depth)
+{
+    switch (depth) {
+    case 1:
+        return 0;
+    case 4:
+        return 1;
+    case 8:
+        return 2;
+    case 14:
+        return 3;
+    default:
+        return 2;
+    }
+}
+
+static uint8_t enable_value(int16_t depth)
+{
+    return static_cast<uint8_t>((trigger_bits(depth) << UART_FCR_TRIGGER_SHIFT) | UART_FCR_FIFO_ENABLE);
+}
+
+static uint16_t fifo_register(uint16_t base)
+{
+    return static_cast<uint16_t>(base + UART_IIR_FCR_OFFSET);
+}
+
+ProbeResult is_it_16550(uint16_t base, int16_t depth)
+{
+    const uint16_t reg = fifo_register(base);
+    const uint8_t before = static_cast<uint8_t>(port_read(reg) & UART_IIR_FIFO_MASK);
+    const uint8_t enable = enable_value(depth);
+    port_write(reg, enable);
+    const uint8_t after_raw = port_read(reg);
+    // an empty bus reads 0xFF; no UART sets the reserved bits, so leave it alone
+    if ((after_raw & UART_IIR_RESERVED_MASK) != 0) {
+        return PROBE_NO_FIFO;
+    }
+    const uint8_t after = static_cast<uint8_t>(after_raw & UART_IIR_FIFO_MASK);
+    if (after != UART_IIR_FIFO_WORKING) {
+        // a 16550 shows 10 here: its FIFOs are on but unusable, so switch them off
+        if (after != 0) {
+            port_write(reg, UART_FCR_FIFO_OFF);
+        }
+        return PROBE_NO_FIFO;
+    }
+    if (before != 0) {
+        // the FIFOs were on: keep them on, now with the caller's trigger level
+        port_write(reg, enable);
+        return PROBE_WAS_ON;
+    }
+    port_write(reg, UART_FCR_FIFO_OFF);
+    return PROBE_WAS_OFF;
+}
+
+void fifo_enable(uint16_t base, int16_t depth)
+{
+    port_write(fifo_register(base), enable_value(depth));
+}
+
+void fifo_disable(uint16_t base)
+{
+    port_write(fifo_register(base), UART_FCR_FIFO_OFF);
+}

@@ -1,0 +1,83 @@
+// Port I/O and the BIOS data area on x86 Linux: ioperm for the one register
+// about to be touched (never iopl), and page 0 of /dev/mem mapped read-only.
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/io.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "rt/console.h"
+#include "uart/ports.h"
+
+static const unsigned char* low_memory;  // page 0 of physical memory, once mapped
+static uint16_t granted_port;            // the one port ioperm currently allows
+
+// Nothing has been written to a UART when this runs: say what failed and stop.
+[[noreturn]] static void access_failed(const char* what, int error)
+{
+    console_flush();
+    char line[320];
+    const char* fix = error == ENOENT
+                          ? "this kernel offers no /dev/mem (CONFIG_DEVMEM); SILOSET cannot run on it"
+                          : "run siloset as root (for example with sudo), on a kernel not in lockdown mode";
+    const int length = snprintf(line, sizeof line, "siloset: %s: %s; %s.\n", what, strerror(error), fix);
+    if (length > 0) {
+        const size_t count = static_cast<size_t>(length) < sizeof line ? static_cast<size_t>(length) : sizeof line - 1;
+        (void)!write(STDERR_FILENO, line, count);
+    }
+    _exit(2);
+}
+
+static void grant(uint16_t port)
+{
+    if (port == granted_port) {
+        return;
+    }
+    if (granted_port != 0) {
+        (void)ioperm(granted_port, 1, 0);
+        granted_port = 0;
+    }
+    if (ioperm(port, 1, 1) != 0) {
+        char what[64];
+        snprintf(what, sizeof what, "cannot get access to I/O port %#x (ioperm)", port);
+        access_failed(what, errno);
+    }
+    granted_port = port;
+}
+
+uint8_t port_read(uint16_t port)
+{
+    grant(port);
+    return inb(port);
+}
+
+void port_write(uint16_t port, uint8_t value)
+{
+    grant(port);
+    outb(value, port);
+}
+
+uint16_t bda_word(uint16_t address)
+{
+    if (low_memory == nullptr) {
+        // read() of low RAM gives zeros under a strict /dev/mem; mmap gives the data
+        const int fd = open("/dev/mem", O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            access_failed("cannot open /dev/mem to read the BIOS data area", errno);
+        }
+        void* page = mmap(nullptr, 4096, PROT_READ, MAP_SHARED, fd, 0);
+        const int error = errno;
+        close(fd);
+        if (page == MAP_FAILED) {
+            access_failed("cannot map the BIOS data area from /dev/mem", error);
+        }
+        low_memory = static_cast<const unsigned char*>(page);
+    }
+    const unsigned offset = address & 0x0FFFu;
+    if (offset + 1 >= 4096) {
+        return 0;
+    }
+    return static_cast<uint16_t>(low_memory[offset] | (low_memory[offset + 1] << 8));
+}

@@ -1,0 +1,38 @@
+#include "rt/console_capture.h"
+
+#include "rt/console.h"
+
+namespace {
+std::string bytes;
+int flush_count;
+}  // namespace
+
+namespace console_capture {
+
+void clear()
+{
+    bytes.clear();
+    flush_count = 0;
+}
+
+const std::string& output()
+{
+    return bytes;
+}
+
+int flushes()
+{
+    return flush_count;
+}
+
+}  // namespace console_capture
+
+void console_write(const char* data, size_t count)
+{
+    bytes.append(data, count);
+}
+
+void console_flush()
+{
+    ++flush_count;
+}
