@@ -17,7 +17,8 @@ int16_t process_port(int16_t port, int16_t depth)
 {
     const uint16_t base = com_base(port);
     if (base == 0) {
-        rt_printf("COM%1d is not installed in BIOS equipment area. Suggest running PORTSEAT first.\a\n", port);
+        rt_printf("COM%1d is not installed in BIOS equipment area. Suggest running PORTSEAT first.\a\n",
+                  port);
         return 0;
     }
     const unsigned shown_base = base;

@@ -24,7 +24,8 @@ static uint16_t granted_port;            // the one port ioperm currently allows
                           : "run siloset as root (for example with sudo), on a kernel not in lockdown mode";
     const int length = snprintf(line, sizeof line, "siloset: %s: %s; %s.\n", what, strerror(error), fix);
     if (length > 0) {
-        const size_t count = static_cast<size_t>(length) < sizeof line ? static_cast<size_t>(length) : sizeof line - 1;
+        const size_t count =
+            static_cast<size_t>(length) < sizeof line ? static_cast<size_t>(length) : sizeof line - 1;
         (void)!write(STDERR_FILENO, line, count);
     }
     _exit(2);

@@ -8,10 +8,10 @@
 #include <vector>
 
 enum class Chip {
-    UART_8250,     // 8250 or 16450: the IIR alone, FCR writes have no effect
-    UART_16550,    // FIFOs enable but are unusable: IIR bits 7-6 read 10
-    UART_16550A,   // working FIFOs: IIR bits 7-6 read 11 while enabled
-    EMPTY_BUS,     // nothing answers: every read gives 0xFF
+    UART_8250,    // 8250 or 16450: the IIR alone, FCR writes have no effect
+    UART_16550,   // FIFOs enable but are unusable: IIR bits 7-6 read 10
+    UART_16550A,  // working FIFOs: IIR bits 7-6 read 11 while enabled
+    EMPTY_BUS,    // nothing answers: every read gives 0xFF
 };
 
 struct PortAccess {
