@@ -1,7 +1,5 @@
 #include "uart/port_model.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <map>
 
@@ -118,9 +116,9 @@ void port_write(uint16_t port, uint8_t value)
 uint16_t bda_word(uint16_t address)
 {
     bda_log.push_back(address);
+    // anything but the four COM words reads 0xFFFF, which tests then catch in the log
     if (address < 0x0400 || address > 0x0406 || (address & 1) != 0) {
-        ADD_FAILURE() << "bda_word read outside the COM words: " << address;
-        return 0;
+        return 0xFFFF;
     }
     return com_words[(address - 0x0400) / 2];
 }

@@ -1,5 +1,6 @@
 // A model of the UART registers at base + 2 and of the BIOS data area's COM
 // words, standing in for port_read, port_write and bda_word; it logs every access.
+// Plain C++ with no test framework, so the fuzzer links it too.
 #pragma once
 
 #include <stdint.h>
