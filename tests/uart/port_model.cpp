@@ -10,6 +10,8 @@ namespace {
 struct Uart {
     Chip chip;
     uint8_t fcr;
+    std::vector<uint8_t> script;
+    size_t next_read;
 };
 
 std::map<uint16_t, Uart> uarts;  // keyed by the register address, base + 2
@@ -17,7 +19,7 @@ uint16_t com_words[4];
 std::vector<PortAccess> log;
 std::vector<uint16_t> bda_log;
 
-uint8_t iir_of(const Uart& uart)
+uint8_t iir_of(Uart& uart)
 {
     const bool enabled = (uart.fcr & 0x01) != 0;
     switch (uart.chip) {
@@ -29,6 +31,14 @@ uint8_t iir_of(const Uart& uart)
         return enabled ? 0xC1 : 0x01;
     case Chip::EMPTY_BUS:
         return 0xFF;
+    case Chip::SCRIPTED:
+        if (uart.script.empty()) {
+            return 0xFF;
+        }
+        if (uart.next_read + 1 < uart.script.size()) {
+            return uart.script[uart.next_read++];
+        }
+        return uart.script.back();
     }
     return 0xFF;
 }
@@ -54,13 +64,23 @@ void reset()
     for (uint16_t& word : com_words) {
         word = 0;
     }
+    clear_log();
+}
+
+void clear_log()
+{
     log.clear();
     bda_log.clear();
 }
 
 void install(uint16_t base, Chip chip, uint8_t fcr)
 {
-    uarts[static_cast<uint16_t>(base + 2)] = Uart{chip, fcr};
+    uarts[static_cast<uint16_t>(base + 2)] = Uart{chip, fcr, {}, 0};
+}
+
+void install_scripted(uint16_t base, const std::vector<uint8_t>& reads)
+{
+    uarts[static_cast<uint16_t>(base + 2)] = Uart{Chip::SCRIPTED, 0x00, reads, 0};
 }
 
 void set_com_word(int port, uint16_t base)

@@ -13,6 +13,7 @@ enum class Chip {
     UART_16550,   // FIFOs enable but are unusable: IIR bits 7-6 read 10
     UART_16550A,  // working FIFOs: IIR bits 7-6 read 11 while enabled
     EMPTY_BUS,    // nothing answers: every read gives 0xFF
+    SCRIPTED,     // reads come from a list, the last one repeating; writes are kept
 };
 
 struct PortAccess {
@@ -32,9 +33,15 @@ namespace model {
 // No UARTs, every COM word 0, logs cleared.
 void reset();
 
+// Forgets the logged accesses, keeping every chip's state.
+void clear_log();
+
 // Puts a chip at base; fcr is what its FIFO Control Register holds at power-on
 // or from an earlier run (bit 0 set: FIFOs on).
 void install(uint16_t base, Chip chip, uint8_t fcr = 0x00);
+
+// A register whose reads follow reads in order, the last one repeating.
+void install_scripted(uint16_t base, const std::vector<uint8_t>& reads);
 
 // The BIOS data area word for COM1 to COM4.
 void set_com_word(int port, uint16_t base);
