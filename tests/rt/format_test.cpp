@@ -1,1 +1,53 @@
 #include <gtest/gtest.h>
+
+#include <string>
+
+#include "rt/console_capture.h"
+#include "rt/rt.h"
+
+namespace {
+
+template <typename... Args> std::string formatted(const char* format, Args... args)
+{
+    console_capture::clear();
+    rt_printf(format, args...);
+    return console_capture::output();
+}
+
+TEST(Format, TheConversionsTheProgramUses)
+{
+    EXPECT_EQ(formatted("plain text\n"), "plain text\n");
+    EXPECT_EQ(formatted("COM%1d is", 4), "COM4 is");
+    EXPECT_EQ(formatted("#%04X", 0x3F8u), "#03F8");
+    EXPECT_EQ(formatted("#%04X", 0xFFFEu), "#FFFE");
+    EXPECT_EQ(formatted("#%04X", 0u), "#0000");
+    EXPECT_EQ(formatted("#%04X", 0xABCDEu), "#ABCDE");  // a width is a minimum
+    EXPECT_EQ(formatted("depth=%d).", 14), "depth=14).");
+    EXPECT_EQ(formatted("%d", -32768), "-32768");
+    EXPECT_EQ(formatted("%d", 0), "0");
+    EXPECT_EQ(formatted("COM%s is", "fum"), "COMfum is");
+    EXPECT_EQ(formatted("COM%s is", ""), "COM is");
+    EXPECT_EQ(formatted("100%%"), "100%");
+    EXPECT_EQ(formatted("%s|%d|%04X|%1d", "a", 12, 0x2F8u, 3), "a|12|02F8|3");
+}
+
+TEST(Format, ArgumentTextIsNeverReadAsAFormat)
+{
+    EXPECT_EQ(formatted("COM%s is invalid.", "%s%d%n%04X"), "COM%s%d%n%04X is invalid.");
+}
+
+TEST(Format, BytesPassUnchanged)
+{
+    EXPECT_EQ(formatted("\xC9\xCD\xBB\a\n"), "\xC9\xCD\xBB\a\n");
+    console_capture::clear();
+    rt_putc('\xBA');
+    rt_putc('\n');
+    EXPECT_EQ(console_capture::output(), "\xBA\n");
+}
+
+TEST(Format, AFormatEndingInAPercentStops)
+{
+    EXPECT_EQ(formatted("50%"), "50");
+}
+
+}  // namespace

@@ -1,1 +1,87 @@
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "rt/rt.h"
+
+namespace {
+
+TEST(Text, ToLongFollowsTheAtolRule)
+{
+    struct Case {
+        const char* text;
+        long value;
+    };
+    const long max = static_cast<long>(~0UL >> 1);
+    const Case cases[] = {
+        {"8", 8},
+        {"14", 14},
+        {"08", 8},
+        {" 8", 8},
+        {"\t\n\v\f\r 4", 4},
+        {"+8", 8},
+        {"-8", -8},
+        {"8x", 8},
+        {"4 2", 4},
+        {"", 0},
+        {"abc", 0},
+        {"+", 0},
+        {"-", 0},
+        {"+-8", 0},
+        {"x8", 0},
+        {"65544", 65544},
+        {"-65528", -65528},
+        {"99999999999999999999999999", max},  // saturates instead of overflowing
+        {"-99999999999999999999999999", -max},
+        {"0000000000000000000000000014", 14},  // leading zeros are no overflow
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(text_to_long(c.text), c.value) << '"' << c.text << '"';
+    }
+}
+
+TEST(Text, EqualIgnoresOnlyAsciiLetterCase)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        int16_t equal;
+    };
+    const Case cases[] = {
+        {"FUM", "FUM", 1}, {"fum", "FUM", 1}, {"fUm", "FuM", 1}, {"FUM", "FUMX", 0}, {"FUMX", "FUM", 0},
+        {"", "", 1},       {"", "F", 0},      {"[", "{", 0},     {"@", "`", 0},      {"\xE9", "\xC9", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(text_equal_nocase(c.a, c.b), c.equal) << c.a << " / " << c.b;
+    }
+}
+
+TEST(Text, CopyIsBoundedAndTerminated)
+{
+    struct Case {
+        const char* src;
+        size_t size;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"14", 8, "14"}, {"1234567", 8, "1234567"}, {"12345678", 8, "1234567"}, {"abc", 1, ""}, {"", 8, ""}};
+    for (const Case& c : cases) {
+        char buffer[9];
+        std::memset(buffer, 'Z', sizeof buffer);
+        text_copy(buffer, c.size, c.src);
+        EXPECT_STREQ(buffer, c.expected) << c.src;
+        EXPECT_EQ(buffer[c.size], 'Z') << "wrote past the buffer for " << c.src;
+    }
+    char untouched = 'Z';
+    text_copy(&untouched, 0, "abc");
+    EXPECT_EQ(untouched, 'Z');
+}
+
+TEST(Text, Length)
+{
+    EXPECT_EQ(text_length(""), 0u);
+    EXPECT_EQ(text_length("SILOSET"), 7u);
+}
+
+}  // namespace
