@@ -1,1 +1,222 @@
+// The real Linux executable, run as its own process: what it writes on a
+// Linux console, and how it stops when it cannot reach the hardware.
+#include <elf.h>
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "uart/ports.h"
+
+namespace {
+
+const std::string HR = [] {
+    std::string line;
+    for (int i = 0; i < 76; ++i) {
+        line += "═";
+    }
+    return line;
+}();
+const std::string BANNER = "╔" + HR +
+                           "╗\n"
+                           "║ SILOSET ver 1.4" +
+                           std::string(59, ' ') +
+                           "0║\n"
+                           "║" +
+                           std::string(61, ' ') +
+                           "/? for help... ║\n"
+                           "║" +
+                           std::string(76, ' ') +
+                           "║\n"
+                           "╚" +
+                           HR + "╝\n";
+
+// Drops root, if the tests run as root, so that no port and no /dev/mem can be reached.
+bool become_unprivileged()
+{
+    if (geteuid() == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) {
+            return false;
+        }
+    }
+    return geteuid() != 0;
+}
+
+std::string slurp(int fd)
+{
+    std::string text;
+    lseek(fd, 0, SEEK_SET);
+    char chunk[4096];
+    for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;) {
+        text.append(chunk, static_cast<size_t>(n));
+    }
+    close(fd);
+    return text;
+}
+
+int temporary_file()
+{
+    char name[] = "/tmp/siloset-test-XXXXXX";
+    const int fd = mkstemp(name);
+    unlink(name);
+    return fd;
+}
+
+struct Outcome {
+    std::string out;
+    std::string err;
+    int status;  // exit status, or -1 when it did not exit normally
+};
+
+Outcome run_unprivileged(std::vector<std::string> args, const char* depth_variable = nullptr)
+{
+    args.insert(args.begin(), "siloset");
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    std::string variable = depth_variable != nullptr ? std::string("SILOSET_DEPTH=") + depth_variable : "";
+    std::vector<char*> envp;
+    if (depth_variable != nullptr) {
+        envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
+
+    const int out = temporary_file();
+    const int err = temporary_file();
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(out, STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
+        if (!become_unprivileged()) {
+            _exit(99);
+        }
+        execve(SILOSET_BINARY, argv.data(), envp.data());
+        _exit(98);
+    }
+    int wait_status = 0;
+    waitpid(child, &wait_status, 0);
+    const int status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+    return Outcome{slurp(out), slurp(err), status};
+}
+
+TEST(LinuxConsole, NeedsNoPrivilegeForWhatTouchesNoPort)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* depth_variable;
+        std::string after_banner;
+        int status;
+    };
+    const Case cases[] = {
+        {{"fum"}, nullptr, "SILOSET-FUM -very funny.....\n", 0},
+        {{"2", "/D3"}, nullptr, "Error. Invalid FIFO depth. Must be 1,4,8 or 14. Program aborted...\a\n", 1},
+        {{"2"},
+         "abc",
+         "Error. Invalid SILOSET_DEPTH value in environment.\nMust be 1,4,8 or 14. Program aborted...\a\n",
+         1},
+        {{"/S", "-x"}, nullptr, "", 0},
+        {{"9", "COM2"},
+         nullptr,
+         "COM9 is invalid. Must be 1,2,3 or 4.\a\nCOMCOM2 is invalid. Must be 1,2,3 or 4.\a\n",
+         0},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = run_unprivileged(c.args, c.depth_variable);
+        EXPECT_EQ(o.out, BANNER + c.after_banner) << c.args[0];
+        EXPECT_EQ(o.err, "") << c.args[0];
+        EXPECT_EQ(o.status, c.status) << c.args[0];
+    }
+}
+
+TEST(LinuxConsole, HelpIsPlainAsciiWithLfLineEnds)
+{
+    const Outcome o = run_unprivileged({"-?"});
+    EXPECT_EQ(o.status, 0);
+    ASSERT_EQ(o.out.compare(0, BANNER.size(), BANNER), 0);
+    const std::string help = o.out.substr(BANNER.size());
+    EXPECT_EQ(std::count(help.begin(), help.end(), '\n'), 36);
+    EXPECT_EQ(help.find('\r'), std::string::npos);
+    for (unsigned char c : help) {
+        EXPECT_TRUE(c == '\n' || (c >= ' ' && c <= '~')) << int(c);
+    }
+    EXPECT_EQ(help.substr(help.size() - 2), "\n\n");  // the last help row is empty
+}
+
+TEST(LinuxAccess, UnprivilegedRunStopsBeforeAnyRegister)
+{
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"2"}, std::vector<std::string>{"/S", "1", "2"}, {"/O", "4", "/D14"}}) {
+        const Outcome o = run_unprivileged(args);
+        EXPECT_EQ(o.status, 2) << args[0];
+        EXPECT_EQ(o.out, BANNER) << args[0];  // no report line: nothing was probed
+        // one line that names what failed, why, and what to do
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+        EXPECT_EQ(o.err.back(), '\n');
+        EXPECT_EQ(o.err.rfind("siloset: cannot open /dev/mem", 0), 0u) << o.err;
+        const bool names_errno = o.err.find("Permission denied") != std::string::npos ||
+                                 o.err.find("Operation not permitted") != std::string::npos ||
+                                 o.err.find("No such file or directory") != std::string::npos;
+        EXPECT_TRUE(names_errno) << o.err;
+        EXPECT_TRUE(o.err.find("root") != std::string::npos ||
+                    o.err.find("CONFIG_DEVMEM") != std::string::npos)
+            << o.err;
+    }
+}
+
+TEST(LinuxAccess, PortAccessWithoutPermissionExitsBeforeTheInstruction)
+{
+    // a port instruction without ioperm would die of SIGSEGV; the layer must exit 2 first
+    EXPECT_EXIT(
+        {
+            if (!become_unprivileged()) {
+                _exit(99);
+            }
+            port_write(0x02FA, 0xC1);
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(2),
+        "siloset: cannot get access to I/O port 0x2fa \\(ioperm\\): .*; .*root");
+    EXPECT_EXIT(
+        {
+            if (!become_unprivileged()) {
+                _exit(99);
+            }
+            (void)port_read(0x03FA);
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(2), "I/O port 0x3fa");
+}
+
+TEST(LinuxBuild, ExecutableIsStatic)
+{
+    if (!SILOSET_STATIC) {
+        GTEST_SKIP() << "sanitizer builds link dynamically";
+    }
+    std::ifstream file(SILOSET_BINARY, std::ios::binary);
+    const std::vector<char> image((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_GE(image.size(), sizeof(Elf64_Ehdr));
+    Elf64_Ehdr header;
+    std::memcpy(&header, image.data(), sizeof header);
+    ASSERT_EQ(std::memcmp(header.e_ident, ELFMAG, SELFMAG), 0);
+    EXPECT_EQ(header.e_machine, EM_X86_64);
+    for (int i = 0; i < header.e_phnum; ++i) {
+        Elf64_Phdr segment;
+        ASSERT_LE(header.e_phoff + (i + 1) * sizeof segment, image.size());
+        std::memcpy(&segment, image.data() + header.e_phoff + i * sizeof segment, sizeof segment);
+        EXPECT_NE(segment.p_type, static_cast<Elf64_Word>(PT_INTERP)) << "needs a dynamic loader";
+        EXPECT_NE(segment.p_type, static_cast<Elf64_Word>(PT_DYNAMIC)) << "links shared libraries";
+    }
+}
+
+}  // namespace
