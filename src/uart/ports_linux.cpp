@@ -76,9 +76,9 @@ uint16_t bda_word(uint16_t address)
         }
         low_memory = static_cast<const unsigned char*>(page);
     }
-    const unsigned offset = address & 0x0FFFu;
-    if (offset + 1 >= 4096) {
+    // only page 0 is mapped; the program asks for the COM words at 0x400 to 0x407
+    if (address > 4096 - 2) {
         return 0;
     }
-    return static_cast<uint16_t>(low_memory[offset] | (low_memory[offset + 1] << 8));
+    return static_cast<uint16_t>(low_memory[address] | (low_memory[address + 1] << 8));
 }
