@@ -7,7 +7,7 @@
 QEMU's serial_read and serial_write trace lines name the register offset
 (0 to 7) and the value but not the UART. The scenarios are told apart by the
 begin and end marks that the guest prints on COM1 through printk: in the
-trace, each is one console write (IER saved and cleared, the text byte by
+trace, each is one console write (IER read and cleared, the text byte by
 byte into THR, IER restored). Everything between a scenario's two marks is
 that scenario's own UART traffic.
 """
