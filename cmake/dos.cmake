@@ -1,0 +1,68 @@
+# SILOSET.COM: the program's modules and the DOS run-time, compiled by the
+# host's GCC as 16-bit real-mode code (-m16 gives 386 code with the operand
+# and address prefixes that real mode needs) and linked into a flat image.
+enable_language(ASM)
+
+set(SILOSET_DOS_SIZE_LIMIT 8192)
+
+set(SILOSET_DOS_SOURCES
+  ${PROJECT_SOURCE_DIR}/src/rt/start_dos.S
+  ${PROJECT_SOURCE_DIR}/src/rt/main_dos.cpp
+  ${PROJECT_SOURCE_DIR}/src/rt/cmdtail.cpp
+  ${PROJECT_SOURCE_DIR}/src/rt/console_dos.cpp
+  ${PROJECT_SOURCE_DIR}/src/rt/env_dos.cpp
+  ${PROJECT_SOURCE_DIR}/src/rt/dos_calls.cpp
+  ${PROJECT_SOURCE_DIR}/src/uart/ports_dos.cpp
+  ${PROJECT_SOURCE_DIR}/src/driver/depth_text_dos.cpp
+)
+
+set(SILOSET_DOS_CXX_FLAGS
+  -m16 -march=i386 -Os ${SILOSET_CORE_FLAGS} -fno-pic -fno-asynchronous-unwind-tables -nostdlib
+  -ffunction-sections -fdata-sections -mregparm=3 -fomit-frame-pointer -mpreferred-stack-boundary=2
+  -malign-data=abi
+  -Wall -Wextra -Wshadow -Wundef -Werror
+)
+
+add_library(siloset_dos OBJECT ${SILOSET_CORE_SOURCES} ${SILOSET_DOS_SOURCES})
+target_include_directories(siloset_dos PRIVATE ${PROJECT_SOURCE_DIR}/src)
+target_compile_options(siloset_dos PRIVATE
+  $<$<COMPILE_LANGUAGE:CXX>:${SILOSET_DOS_CXX_FLAGS}>
+  $<$<COMPILE_LANGUAGE:ASM>:-m16>
+)
+
+set(SILOSET_DOS_LD_SCRIPT ${PROJECT_SOURCE_DIR}/src/rt/dos.ld)
+set(SILOSET_COM ${CMAKE_BINARY_DIR}/SILOSET.COM)
+# The same link once more as ELF, with a map: what nm, objdump and a size
+# breakdown read, since the flat image keeps no symbols.
+add_custom_command(
+  OUTPUT ${SILOSET_COM} ${CMAKE_BINARY_DIR}/SILOSET.ELF ${CMAKE_BINARY_DIR}/SILOSET.MAP
+  COMMAND ${CMAKE_LINKER} -m elf_i386 -T ${SILOSET_DOS_LD_SCRIPT} --gc-sections --no-warn-rwx-segments --oformat elf32-i386
+          -Map=${CMAKE_BINARY_DIR}/SILOSET.MAP -o ${CMAKE_BINARY_DIR}/SILOSET.ELF $<TARGET_OBJECTS:siloset_dos>
+  COMMAND ${CMAKE_LINKER} -m elf_i386 -T ${SILOSET_DOS_LD_SCRIPT} --gc-sections -o ${SILOSET_COM}
+          $<TARGET_OBJECTS:siloset_dos>
+  COMMAND ${CMAKE_COMMAND} -DFILE=${SILOSET_COM} -DLIMIT=${SILOSET_DOS_SIZE_LIMIT}
+          -P ${PROJECT_SOURCE_DIR}/cmake/dos_size.cmake
+  DEPENDS siloset_dos $<TARGET_OBJECTS:siloset_dos> ${SILOSET_DOS_LD_SCRIPT}
+  COMMAND_EXPAND_LISTS
+  VERBATIM
+)
+add_custom_target(siloset_com ALL DEPENDS ${SILOSET_COM})
+
+# Tools of the DOSBox suite, each one small .COM in assembly.
+foreach(tool bdaword inport)
+  string(TOUPPER ${tool} tool_name)
+  add_library(dos_tool_${tool} OBJECT ${PROJECT_SOURCE_DIR}/tests/dos/tools/${tool}.S)
+  target_compile_options(dos_tool_${tool} PRIVATE -m16)
+  add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/${tool_name}.COM
+    COMMAND ${CMAKE_LINKER} -m elf_i386 -T ${SILOSET_DOS_LD_SCRIPT} -o ${CMAKE_BINARY_DIR}/${tool_name}.COM
+            $<TARGET_OBJECTS:dos_tool_${tool}>
+    DEPENDS dos_tool_${tool} $<TARGET_OBJECTS:dos_tool_${tool}> ${SILOSET_DOS_LD_SCRIPT}
+    COMMAND_EXPAND_LISTS
+    VERBATIM
+  )
+  list(APPEND SILOSET_DOS_TOOLS ${CMAKE_BINARY_DIR}/${tool_name}.COM)
+endforeach()
+add_custom_target(dos_test_tools ALL DEPENDS ${SILOSET_DOS_TOOLS})
+
+include(${CMAKE_CURRENT_LIST_DIR}/dist.cmake OPTIONAL)

@@ -1,0 +1,41 @@
+// Standard output on DOS: a text stream whose newline goes out as CR LF, all
+// other bytes (the code page 437 box among them) unchanged; written at once
+// to the console, and gathered and written in large pieces when redirected.
+#include "rt/console.h"
+#include "rt/dos.h"
+
+static char pending[512];
+static uint16_t pending_count;
+static int8_t stdout_kind;  // 0 not asked yet, 1 the console, 2 redirected
+
+static void put(char c)
+{
+    if (pending_count == sizeof pending) {
+        console_flush();
+    }
+    pending[pending_count++] = c;
+}
+
+void console_write(const char* bytes, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        if (bytes[i] == '\n') {
+            put('\r');
+        }
+        put(bytes[i]);
+    }
+    if (stdout_kind == 0) {
+        stdout_kind = dos_stdout_is_console() != 0 ? 1 : 2;
+    }
+    if (stdout_kind == 1) {
+        console_flush();
+    }
+}
+
+void console_flush()
+{
+    if (pending_count != 0) {
+        dos_write(1, pending, pending_count);  // what the write returns is not examined
+        pending_count = 0;
+    }
+}

@@ -1,0 +1,27 @@
+/* SILOSET.COM: one flat image loaded at 0100h, after the PSP; the bss
+   follows it in memory and takes no room in the file. */
+OUTPUT_FORMAT(binary)
+OUTPUT_ARCH(i386)
+ENTRY(_start)
+
+SECTIONS
+{
+  psp = 0;
+  . = 0x100;
+  .text : {
+    KEEP(*(.text.start))
+    *(.text .text.*)
+  }
+  .rodata : {
+    KEEP(*(.rodata.start))
+    *(.rodata .rodata.*)
+  }
+  .data : { *(.data .data.*) }
+  .bss (NOLOAD) : {
+    __bss_start = .;
+    *(.bss .bss.*)
+    *(COMMON)
+  }
+  _end = .;
+  /DISCARD/ : { *(.eh_frame*) *(.note*) *(.comment) }
+}
