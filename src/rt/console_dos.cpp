@@ -6,7 +6,6 @@
 
 static char pending[512];
 static uint16_t pending_count;
-static int8_t stdout_kind;  // 0 not asked yet, 1 the console, 2 redirected
 
 static void put(char c)
 {
@@ -24,10 +23,7 @@ void console_write(const char* bytes, size_t count)
         }
         put(bytes[i]);
     }
-    if (stdout_kind == 0) {
-        stdout_kind = dos_stdout_is_console() != 0 ? 1 : 2;
-    }
-    if (stdout_kind == 1) {
+    if (dos_stdout_is_console() != 0) {
         console_flush();
     }
 }

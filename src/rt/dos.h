@@ -9,8 +9,8 @@
 // INT 21h function 40h: writes count bytes to a DOS file handle.
 void dos_write(uint16_t handle, const char* bytes, uint16_t count);
 
-// INT 21h function 4400h: 1 when standard output is the console device, 0 when
-// it is redirected to a file or another device.
+// INT 21h function 4400h, asked once: 1 when standard output is the console
+// device, 0 when it is redirected to a file or another device.
 int16_t dos_stdout_is_console();
 
 // INT 21h function 30h: the DOS major version.

@@ -11,14 +11,19 @@ void dos_write(uint16_t handle, const char* bytes, uint16_t count)
     asm volatile("int $0x21" : "+a"(ax), "+c"(count) : "b"(handle), "d"(bytes) : "memory", "cc");
 }
 
+static int8_t stdout_kind;  // 0 not asked yet, 1 the console, 2 anything else
+
 int16_t dos_stdout_is_console()
 {
-    uint16_t ax = 0x4400;
-    uint16_t info = 0;
-    uint8_t failed;
-    asm volatile("int $0x21\n\tsetc %2" : "+a"(ax), "+d"(info), "=q"(failed) : "b"(1) : "cc");
-    // a character device (bit 7) that is the console output (bit 1)
-    return failed == 0 && (info & 0x82) == 0x82;
+    if (stdout_kind == 0) {
+        uint16_t ax = 0x4400;
+        uint16_t info = 0;
+        uint8_t failed;
+        asm volatile("int $0x21\n\tsetc %2" : "+a"(ax), "+d"(info), "=q"(failed) : "b"(1) : "cc");
+        // a character device (bit 7) that is the console output (bit 1)
+        stdout_kind = failed == 0 && (info & 0x82) == 0x82 ? 1 : 2;
+    }
+    return stdout_kind == 1;
 }
 
 uint8_t dos_major_version()
