@@ -19,7 +19,7 @@ set(SILOSET_DOS_SOURCES
 set(SILOSET_DOS_CXX_FLAGS
   -m16 -march=i386 -Os ${SILOSET_CORE_FLAGS} -fno-pic -fno-asynchronous-unwind-tables -nostdlib
   -ffunction-sections -fdata-sections -mregparm=3 -fomit-frame-pointer -mpreferred-stack-boundary=2
-  -malign-data=abi
+  -malign-data=abi -fno-tree-loop-optimize
   -Wall -Wextra -Wshadow -Wundef -Werror
 )
 

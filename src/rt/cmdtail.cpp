@@ -7,37 +7,31 @@ static bool is_blank(char c)
 
 int16_t split_command_tail(const char* tail, size_t length, char* storage, char** args, int16_t max_args)
 {
-    for (size_t i = 0; i < length; ++i) {
-        if (tail[i] == '\r') {
-            length = i;  // DOS ends the tail with CR; nothing after it belongs to it
-            break;
-        }
+    const char* end = tail;
+    // DOS ends the tail with CR; nothing after it belongs to it
+    while (end < tail + length && *end != '\r') {
+        ++end;
     }
     int16_t count = 0;
-    size_t i = 0;
     while (count < max_args) {
-        while (i < length && is_blank(tail[i])) {
-            ++i;
+        while (tail < end && is_blank(*tail)) {
+            ++tail;
         }
-        if (i == length) {
+        if (tail == end) {
             break;
         }
         args[count++] = storage;
         bool quoted = false;
-        while (i < length) {
-            const char c = tail[i];
-            if (c == '\\' && i + 1 < length && tail[i + 1] == '"') {
-                *storage++ = '"';
-                i += 2;
-            } else if (c == '"') {
+        for (; tail < end; ++tail) {
+            if (*tail == '\\' && tail + 1 < end && tail[1] == '"') {
+                ++tail;
+            } else if (*tail == '"') {
                 quoted = !quoted;
-                ++i;
-            } else if (!quoted && is_blank(c)) {
+                continue;
+            } else if (!quoted && is_blank(*tail)) {
                 break;
-            } else {
-                *storage++ = c;
-                ++i;
             }
+            *storage++ = *tail;
         }
         // every argument gives back at least the one byte that ended it
         *storage++ = '\0';

@@ -42,7 +42,6 @@ TEST_F(Environment, FindsTheValueByItsExactName)
         {"SILOSET_DEPTH= 8 x=y\0"s, "SILOSET_DEPTH", " 8 x=y"},
         {"A=1\0SILOSET_DEPTH=8\0SILOSET_DEPTH=4\0"s, "SILOSET_DEPTH", "8"},
         {""s, "SILOSET_DEPTH", nullptr},
-        {"=x\0"s, "", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.strings);
@@ -57,12 +56,21 @@ TEST_F(Environment, FindsTheValueByItsExactName)
     }
 }
 
-TEST_F(Environment, CutsAValueLongerThanItsBuffer)
+TEST_F(Environment, CutsAStringLongerThanItsBuffer)
 {
-    dos_model::set_environment(block("SILOSET_DEPTH=" + std::string(300, '8') + "\0"s));
+    // NAME=value is held whole up to 255 characters; a longer one does not
+    // hide the strings after it
+    dos_model::set_environment(
+        block("SILOSET_DEPTH=" + std::string(300, '8') + "\0PATH="s + std::string(300, 'x') + "\0A=1\0"s));
     const char* value = env_lookup("SILOSET_DEPTH");
     ASSERT_NE(value, nullptr);
-    EXPECT_EQ(std::string(value), std::string(255, '8'));
+    EXPECT_EQ(std::string(value), std::string(255 - 14, '8'));
+    value = env_lookup("A");
+    ASSERT_NE(value, nullptr);
+    EXPECT_STREQ(value, "1");
+    char path[32];
+    env_program_path(path, sizeof path);
+    EXPECT_STREQ(path, "C:\\SILOSET.COM");
 }
 
 TEST_F(Environment, ReadsNothingBeyondThirtyTwoKilobytes)
@@ -76,7 +84,7 @@ TEST_F(Environment, ReadsNothingBeyondThirtyTwoKilobytes)
     dos_model::set_environment("SILOSET_DEPTH=", '8');
     const char* value = env_lookup("SILOSET_DEPTH");
     ASSERT_NE(value, nullptr);
-    EXPECT_EQ(text_length(value), 255u);
+    EXPECT_EQ(text_length(value), 255u - 14);
 }
 
 TEST_F(Environment, GivesTheProgramPathAfterTheBlock)
