@@ -32,14 +32,15 @@ target_compile_options(siloset_dos PRIVATE
 
 set(SILOSET_DOS_LD_SCRIPT ${PROJECT_SOURCE_DIR}/src/rt/dos.ld)
 set(SILOSET_COM ${CMAKE_BINARY_DIR}/SILOSET.COM)
-# The same link once more as ELF, with a map: what nm, objdump and a size
-# breakdown read, since the flat image keeps no symbols.
+# Linked as ELF, since ld drops unused sections (--gc-sections) only for ELF
+# output, then copied out as the flat image; the ELF and its map are what
+# nm, objdump and tests/dos/size-report read.
 add_custom_command(
   OUTPUT ${SILOSET_COM} ${CMAKE_BINARY_DIR}/SILOSET.ELF ${CMAKE_BINARY_DIR}/SILOSET.MAP
-  COMMAND ${CMAKE_LINKER} -m elf_i386 -T ${SILOSET_DOS_LD_SCRIPT} --gc-sections --no-warn-rwx-segments --oformat elf32-i386
-          -Map=${CMAKE_BINARY_DIR}/SILOSET.MAP -o ${CMAKE_BINARY_DIR}/SILOSET.ELF $<TARGET_OBJECTS:siloset_dos>
-  COMMAND ${CMAKE_LINKER} -m elf_i386 -T ${SILOSET_DOS_LD_SCRIPT} --gc-sections -o ${SILOSET_COM}
+  COMMAND ${CMAKE_LINKER} -m elf_i386 -T ${SILOSET_DOS_LD_SCRIPT} --gc-sections --no-warn-rwx-segments
+          --oformat elf32-i386 -Map=${CMAKE_BINARY_DIR}/SILOSET.MAP -o ${CMAKE_BINARY_DIR}/SILOSET.ELF
           $<TARGET_OBJECTS:siloset_dos>
+  COMMAND ${CMAKE_OBJCOPY} -O binary ${CMAKE_BINARY_DIR}/SILOSET.ELF ${SILOSET_COM}
   COMMAND ${CMAKE_COMMAND} -DFILE=${SILOSET_COM} -DLIMIT=${SILOSET_DOS_SIZE_LIMIT}
           -P ${PROJECT_SOURCE_DIR}/cmake/dos_size.cmake
   DEPENDS siloset_dos $<TARGET_OBJECTS:siloset_dos> ${SILOSET_DOS_LD_SCRIPT}

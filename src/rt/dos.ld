@@ -1,5 +1,6 @@
-/* SILOSET.COM: one flat image loaded at 0100h, after the PSP; the bss
-   follows it in memory and takes no room in the file. */
+/* A .COM program: one flat image loaded at 0100h, after the PSP; the bss
+   follows it in memory and takes no room in the file. Linked with
+   --oformat elf32-i386 it gives the same layout as ELF, with symbols. */
 OUTPUT_FORMAT(binary)
 OUTPUT_ARCH(i386)
 ENTRY(_start)
