@@ -41,9 +41,10 @@ static void grant(uint16_t port)
         granted_port = 0;
     }
     if (ioperm(port, 1, 1) != 0) {
+        const int error = errno;  // snprintf may change errno
         char what[64];
         snprintf(what, sizeof what, "cannot get access to I/O port %#x (ioperm)", port);
-        access_failed(what, errno);
+        access_failed(what, error);
     }
     granted_port = port;
 }
