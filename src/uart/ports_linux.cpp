@@ -43,7 +43,8 @@ static void grant(uint16_t port)
     if (ioperm(port, 1, 1) != 0) {
         const int error = errno;  // snprintf may change errno
         char what[64];
-        snprintf(what, sizeof what, "cannot get access to I/O port %#x (ioperm)", port);
+        // what[] holds the longest such text, so the length snprintf returns is not needed
+        (void)snprintf(what, sizeof what, "cannot get access to I/O port %#x (ioperm)", port);
         access_failed(what, error);
     }
     granted_port = port;
