@@ -121,92 +121,50 @@ struct Tampering {
     const char* complaint;
 };
 
-// clang-format off: one fault a row
+// one fault a row
+// clang-format off
 const Tampering tamperings[] = {
     {"exit status 2", {"1"}, [](RunRecord& r) { r.status = 2; }, "neither 0 nor 1"},
-    {"status not the last port's",
-     {"1", "2"},
-     [](RunRecord& r) { r.status = 0; },
+    {"status not the last port's", {"1", "2"}, [](RunRecord& r) { r.status = 0; },
      "last port argument gives 1"},
     {"banner changed", {"1"}, [](RunRecord& r) { r.output[3] = 'x'; }, "banner"},
-    {"report line changed",
-     {"1"},
-     [](RunRecord& r) { r.output.replace(r.output.find("NOW ON"), 6, "NOW OF"); },
+    {"report line changed", {"1"},
+     [](RunRecord& r) { r.output.replace(r.output.find("NOW ON"), 6, "NOW OF"); }, "port walk's lines"},
+    {"line missing", {"1", "4"}, [](RunRecord& r) { r.output.resize(r.output.rfind("COM4")); },
      "port walk's lines"},
-    {"line missing",
-     {"1", "4"},
-     [](RunRecord& r) { r.output.resize(r.output.rfind("COM4")); },
-     "port walk's lines"},
-    {"line control register written",
-     {"1"},
-     [](RunRecord& r) {
-         r.accesses.push_back({'W', 0x03FB, 0x80});
-     },
+    {"stopped at the keyword reply", {"1"},
+     [](RunRecord& r) { r.output.insert(r.output.find("COM1"), "SILOSET-FUM -very funny.....\n"); },
+     "ends with the keyword reply, where depth 8"},
+    {"line control register written", {"1"}, [](RunRecord& r) { r.accesses.push_back({'W', 0x03FB, 0x80}); },
      "03FB written, which is not base + 2"},
-    {"port not named read",
-     {"1"},
-     [](RunRecord& r) {
-         r.accesses.insert(r.accesses.begin(), {'R', 0x02FA, 0xC1});
-     },
+    {"port not named read", {"1"},
+     [](RunRecord& r) { r.accesses.insert(r.accesses.begin(), {'R', 0x02FA, 0xC1}); },
      "02FA read, which is not base + 2"},
-    {"probe with the wrong depth",
-     {"1", "/d4"},
-     [](RunRecord& r) { r.accesses[1].value = 0x81; },
+    {"probe with the wrong depth", {"1", "/d4"}, [](RunRecord& r) { r.accesses[1].value = 0x81; },
      "the enable write of 03FA"},
-    {"follow-up write missing",
-     {"1"},
-     [](RunRecord& r) { r.accesses.pop_back(); },
+    {"follow-up write missing", {"1"}, [](RunRecord& r) { r.accesses.pop_back(); },
      "writes [81 00], not the row [81 00 81]"},
-    {"extra write after the probe",
-     {"2", "/S"},
-     [](RunRecord& r) {
-         r.accesses.push_back({'W', 0x02FA, 0x00});
-     },
+    {"extra write after the probe", {"2", "/S"},
+     [](RunRecord& r) { r.accesses.push_back({'W', 0x02FA, 0x00}); },
      "writes [81 81 00], not the row [81 81]"},
-    {"16550 left enabled",
-     {"3", "/O"},
-     [](RunRecord& r) { r.accesses.pop_back(); },
+    {"16550 left enabled", {"3", "/O"}, [](RunRecord& r) { r.accesses.pop_back(); },
      "writes [81], not the row [81 00]"},
-    {"read after the last port",
-     {"1", "3"},
-     [](RunRecord& r) {
-         r.accesses.push_back({'R', 0x03FA, 0x01});
-     },
+    {"read after the last port", {"1", "3"}, [](RunRecord& r) { r.accesses.push_back({'R', 0x03FA, 0x01}); },
      "after the last port's turn"},
-    {"BIOS read outside the COM words",
-     {"1"},
-     [](RunRecord& r) { r.bda_reads[0] = 0x0408; },
+    {"BIOS read outside the COM words", {"1"}, [](RunRecord& r) { r.bda_reads[0] = 0x0408; },
      "outside the four COM words"},
-    {"wrong BIOS word",
-     {"1"},
-     [](RunRecord& r) { r.bda_reads[0] = 0x0402; },
+    {"wrong BIOS word", {"1"}, [](RunRecord& r) { r.bda_reads[0] = 0x0402; },
      "COM1's BIOS word 0400 not read"},
-    {"write after the help",
-     {"1", "/?"},
-     [](RunRecord& r) {
-         r.accesses.push_back({'W', 0x03FA, 0x81});
-     },
+    {"write after the help", {"1", "/?"}, [](RunRecord& r) { r.accesses.push_back({'W', 0x03FA, 0x81}); },
      "written after the help"},
     {"help cut short", {"/?"}, [](RunRecord& r) { r.output.pop_back(); }, "help is not 36 whole lines"},
-    {"BIOS read after the keyword",
-     {"fum", "1"},
-     [](RunRecord& r) { r.bda_reads.push_back(0x0400); },
+    {"BIOS read after the keyword", {"fum", "1"}, [](RunRecord& r) { r.bda_reads.push_back(0x0400); },
      "read after the keyword reply"},
-    {"write after a bad depth",
-     {"1", "/d3"},
-     [](RunRecord& r) {
-         r.accesses.push_back({'W', 0x03FA, 0x81});
-     },
+    {"write after a bad depth", {"1", "/d3"}, [](RunRecord& r) { r.accesses.push_back({'W', 0x03FA, 0x81}); },
      "written after a bad depth switch"},
-    {"write after a bad SILOSET_DEPTH",
-     {"SILOSET_DEPTH=12", "1"},
-     [](RunRecord& r) {
-         r.accesses.push_back({'W', 0x03FA, 0x81});
-     },
-     "written after a bad SILOSET_DEPTH"},
-    {"bad depth message changed",
-     {"1", "/d3"},
-     [](RunRecord& r) { r.output.pop_back(); },
+    {"write after a bad SILOSET_DEPTH", {"SILOSET_DEPTH=12", "1"},
+     [](RunRecord& r) { r.accesses.push_back({'W', 0x03FA, 0x81}); }, "written after a bad SILOSET_DEPTH"},
+    {"bad depth message changed", {"1", "/d3"}, [](RunRecord& r) { r.output.pop_back(); },
      "a bad depth switch"},
 };
 // clang-format on

@@ -426,6 +426,19 @@ std::string check_run(const FuzzCase& fuzz_case, const RunRecord& record)
         mode = Mode::OFF;
     }
 
+    // a walk's lines all begin with COM, so a run that stopped early shows at once
+    const char* const early_ends[][2] = {{keyword_reply, "the keyword reply"},
+                                         {bad_switch_depth, "the bad depth switch message"},
+                                         {bad_environment_depth, "the bad SILOSET_DEPTH message"}};
+    for (const auto& early : early_ends) {
+        if (rest.compare(0, std::string(early[0]).size(), early[0]) == 0) {
+            return format("the run ends with %s, where depth %d and the port walk were due", early[1], depth);
+        }
+    }
+    if (check_help(rest).empty()) {
+        return format("the run shows the help, where depth %d and the port walk were due", depth);
+    }
+
     // no register but base + 2 of a port named, and then only in each port's turn
     for (const PortAccess& access : record.accesses) {
         bool named = false;
