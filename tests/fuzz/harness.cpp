@@ -1,5 +1,6 @@
 #include "fuzz/harness.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "driver/driver.h"
@@ -90,7 +91,7 @@ FuzzCase decode_case(const uint8_t* data, size_t size)
         texts.push_back(text);
     }
     for (size_t i = 0; i < texts.size(); ++i) {
-        // the kernel passes no longer argument or NAME=value string
+        // the kernel passes no longer argument, nor NAME=value (sizeof counts the '=')
         const size_t limit = linux_text_limit - 1 - (i < first_argument ? sizeof depth_variable : 0);
         if (texts[i].size() > limit) {
             texts[i].resize(limit);
@@ -127,9 +128,8 @@ RunRecord run_case(const FuzzCase& fuzz_case)
     strings.reserve(fuzz_case.args.size() + 1);
     strings.emplace_back(std::begin("SILOSET"), std::end("SILOSET"));
     for (const std::string& arg : fuzz_case.args) {
-        strings.emplace_back(arg.begin(), arg.end());
-        strings.back().push_back('\0');
-        strings.back().shrink_to_fit();
+        strings.emplace_back(arg.size() + 1, '\0');
+        std::copy(arg.begin(), arg.end(), strings.back().begin());
     }
     std::vector<char*> argv;
     for (std::vector<char>& text : strings) {
