@@ -33,12 +33,18 @@ uint16_t decode_word(uint8_t choice, Reader& reader)
     return static_cast<uint16_t>(low | (reader.next() << 8));
 }
 
-void decode_chip(uint8_t choice, ComSetup& setup)
+void decode_chip(uint8_t choice, ComSetup& setup, Reader& reader)
 {
-    static const Chip chips[8] = {Chip::UART_16550A, Chip::UART_8250,   Chip::UART_16550,  Chip::UART_16550A,
-                                  Chip::EMPTY_BUS,   Chip::UART_16550A, Chip::UART_16550A, Chip::UART_16550A};
+    static const Chip chips[8] = {Chip::UART_16550A, Chip::UART_8250, Chip::UART_16550, Chip::UART_16550A,
+                                  Chip::EMPTY_BUS,   Chip::SCRIPTED,  Chip::SCRIPTED,   Chip::UART_16550A};
     setup.has_chip = choice != 0;
     setup.chip = chips[choice & 0x07];
+    if (setup.chip == Chip::SCRIPTED) {
+        const int count = choice == 5 ? 2 : 4;
+        for (int i = 0; i < count; ++i) {
+            setup.reads.push_back(reader.next());
+        }
+    }
 }
 
 void stretch(std::string& text, size_t position, size_t length)
@@ -61,7 +67,7 @@ FuzzCase decode_case(const uint8_t* data, size_t size)
     for (ComSetup& setup : fuzz_case.com) {
         const uint8_t choice = reader.next();
         setup.word = decode_word(choice & 0x07, reader);
-        decode_chip((choice >> 3) & 0x07, setup);
+        decode_chip((choice >> 3) & 0x07, setup, reader);
         setup.fifos_on = (choice & 0x40) != 0;
     }
     const bool stretched = (flags & 0x02) != 0;
@@ -116,7 +122,9 @@ RunRecord run_case(const FuzzCase& fuzz_case)
     for (int port = 1; port <= 4; ++port) {
         const ComSetup& setup = fuzz_case.com[port - 1];
         model::set_com_word(port, setup.word);
-        if (setup.has_chip) {
+        if (setup.has_chip && setup.chip == Chip::SCRIPTED) {
+            model::install_scripted(setup.word, setup.reads);
+        } else if (setup.has_chip) {
             model::install(setup.word, setup.chip, setup.fifos_on ? 0x01 : 0x00);
         }
     }
@@ -178,14 +186,19 @@ std::string describe_run(const FuzzCase& fuzz_case, const RunRecord& record)
     }
     text += "\nSILOSET_DEPTH: " +
             (fuzz_case.depth_set ? "[" + printable(fuzz_case.depth_value, 200) + "]" : "not set");
-    static const char* const chip_names[] = {"8250", "16550", "16550A", "nothing answering"};
+    static const char* const chip_names[] = {"8250", "16550", "16550A", "nothing answering", "reads"};
     for (int port = 1; port <= 4; ++port) {
         const ComSetup& setup = fuzz_case.com[port - 1];
         char line[96];
         std::snprintf(line, sizeof line, "\nCOM%d: word #%04X, %s%s", port, setup.word,
                       setup.has_chip ? chip_names[static_cast<int>(setup.chip)] : "no chip",
-                      setup.has_chip && setup.fifos_on ? " with FIFOs on" : "");
+                      setup.has_chip && setup.fifos_on && setup.chip != Chip::SCRIPTED ? " with FIFOs on"
+                                                                                       : "");
         text += line;
+        for (const uint8_t value : setup.reads) {
+            std::snprintf(line, sizeof line, " %02X", value);
+            text += line;
+        }
     }
     char status[32];
     std::snprintf(status, sizeof status, "\nexit status: %d", record.status);

@@ -9,7 +9,8 @@
 //                 bits 0-2 the BIOS word: 0 none (0), 1 #03F8, 2 #02F8, 3 #03E8, 4 #02E8,
 //                          5 #FFFE and 6 #FFFF (base + 2 wraps), 7 the next two bytes, little-endian
 //                 bits 3-5 the chip at that base: 0 nothing, 1 8250, 2 16550, 3 16550A,
-//                          4 nothing answering (0xFF), 5-7 16550A
+//                          4 nothing answering (0xFF), 5 and 6 a register whose reads are
+//                          the next 2 or 4 bytes in turn (the last one repeating), 7 16550A
 //                 bit 6    the chip's FIFOs are on at the start
 //   stretch     text index, byte index, target length / 2 (16 bits, little-endian): the
 //               byte is repeated in place until the text is that long (kept to Linux's limit)
@@ -35,6 +36,7 @@ struct ComSetup {
     bool has_chip;
     Chip chip;
     bool fifos_on;
+    std::vector<uint8_t> reads;  // what a SCRIPTED register gives, in turn
 };
 
 struct FuzzCase {

@@ -42,9 +42,11 @@ TEST(FuzzInputs, EveryCommittedInputKeepsTheInvariants)
 
 TEST(FuzzInputs, HeaderChoosesEnvironmentAndPorts)
 {
-    // SILOSET_DEPTH set; COM1 a 16550A with FIFOs on at #03F8; COM2 an 8250 at the raw word #1234
-    const FuzzCase decoded = decode_text(std::string("\x01\x59\x0F\x34\x12\x00\x00", 7) + "14" +
-                                         std::string(1, '\0') + "1" + std::string(1, '\0') + "/d4");
+    const std::string nul(1, '\0');
+    // SILOSET_DEPTH set; COM1 a 16550A with FIFOs on at #03F8; COM2 an 8250 at the raw word #1234;
+    // COM3 a register at #03E8 that reads 40, then C1; COM4 nothing
+    const std::string header("\x01\x59\x0F\x34\x12\x2B\x40\xC1\x00", 9);
+    const FuzzCase decoded = decode_text(header + "14" + nul + "1" + nul + "/d4");
     EXPECT_TRUE(decoded.depth_set);
     EXPECT_EQ(decoded.depth_value, "14");
     EXPECT_EQ(decoded.args, (std::vector<std::string>{"1", "/d4"}));
@@ -55,8 +57,11 @@ TEST(FuzzInputs, HeaderChoosesEnvironmentAndPorts)
     EXPECT_EQ(decoded.com[1].word, 0x1234);
     EXPECT_EQ(decoded.com[1].chip, Chip::UART_8250);
     EXPECT_FALSE(decoded.com[1].fifos_on);
-    EXPECT_EQ(decoded.com[2].word, 0);
-    EXPECT_FALSE(decoded.com[2].has_chip);
+    EXPECT_EQ(decoded.com[2].word, 0x03E8);
+    EXPECT_EQ(decoded.com[2].chip, Chip::SCRIPTED);
+    EXPECT_EQ(decoded.com[2].reads, (std::vector<uint8_t>{0x40, 0xC1}));
+    EXPECT_EQ(decoded.com[3].word, 0);
+    EXPECT_FALSE(decoded.com[3].has_chip);
 }
 
 TEST(FuzzInputs, TextsEndAtNulAndStopAtTheArgumentLimit)
@@ -108,9 +113,9 @@ FuzzCase sample_case(std::vector<std::string> args)
         args.erase(args.begin());
     }
     sample.args = std::move(args);
-    sample.com[0] = ComSetup{0x03F8, true, Chip::UART_16550A, false};
-    sample.com[1] = ComSetup{0x02F8, true, Chip::UART_16550A, true};
-    sample.com[2] = ComSetup{0x03E8, true, Chip::UART_16550, false};
+    sample.com[0] = ComSetup{0x03F8, true, Chip::UART_16550A, false, {}};
+    sample.com[1] = ComSetup{0x02F8, true, Chip::UART_16550A, true, {}};
+    sample.com[2] = ComSetup{0x03E8, true, Chip::UART_16550, false, {}};
     return sample;
 }
 
