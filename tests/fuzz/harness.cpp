@@ -5,6 +5,7 @@
 
 #include "driver/driver.h"
 #include "fuzz/invariants.h"
+#include "rt/cmdtail.h"
 #include "rt/console_capture.h"
 #include "rt/env_model.h"
 
@@ -56,9 +57,30 @@ void stretch(std::string& text, size_t position, size_t length)
     text.insert(position, length - text.size(), text[position]);
 }
 
+// The tail as PSP:81h would hold it, split by the program's own DOS start-up code.
+void decode_dos_tail(const uint8_t* data, size_t size, FuzzCase& fuzz_case)
+{
+    size_t at = 0;
+    if (fuzz_case.depth_set) {
+        for (; at < size && data[at] != 0; ++at) {
+            fuzz_case.depth_value += static_cast<char>(data[at]);
+        }
+        at = at < size ? at + 1 : at;
+    }
+    const size_t length = size - at < dos_tail_limit ? size - at : dos_tail_limit;
+    const std::string tail(data + at, data + at + length);
+    std::vector<char> storage(tail.size() + 1);  // what the splitter asks for, so an overrun is caught
+    char* args[dos_tail_limit / 2 + 1];
+    const int16_t count = split_command_tail(tail.data(), tail.size(), storage.data(), args,
+                                             static_cast<int16_t>(sizeof args / sizeof args[0]));
+    for (int16_t i = 0; i < count; ++i) {
+        fuzz_case.args.emplace_back(args[i]);
+    }
+}
+
 }  // namespace
 
-FuzzCase decode_case(const uint8_t* data, size_t size)
+FuzzCase decode_case(const uint8_t* data, size_t size, CommandLine form)
 {
     Reader reader{data, size, 0};
     FuzzCase fuzz_case{};
@@ -79,6 +101,11 @@ FuzzCase decode_case(const uint8_t* data, size_t size)
         stretch_byte = reader.next();
         const uint8_t low = reader.next();
         stretch_length = 2 * static_cast<size_t>(low | (reader.next() << 8));
+    }
+
+    if (form == CommandLine::DOS_TAIL) {
+        decode_dos_tail(data + reader.at, reader.at < size ? size - reader.at : 0, fuzz_case);
+        return fuzz_case;
     }
 
     const size_t first_argument = fuzz_case.depth_set ? 1 : 0;
@@ -219,9 +246,9 @@ std::string describe_run(const FuzzCase& fuzz_case, const RunRecord& record)
     return text;
 }
 
-std::string fuzz_one(const uint8_t* data, size_t size)
+std::string fuzz_one(const uint8_t* data, size_t size, CommandLine form)
 {
-    const FuzzCase fuzz_case = decode_case(data, size);
+    const FuzzCase fuzz_case = decode_case(data, size, form);
     const RunRecord record = run_case(fuzz_case);
     const std::string violation = check_run(fuzz_case, record);
     if (violation.empty()) {

@@ -17,6 +17,9 @@
 //   the rest    texts, each ended by a NUL (the last one's may be missing): SILOSET_DEPTH's
 //               value first when set, then the arguments after argv[0] ("SILOSET"),
 //               at most max_arguments of them; later ones are dropped
+// As a DOS command tail, the rest is SILOSET_DEPTH's value and its NUL when set, then
+// up to 127 bytes of tail, split into arguments as the DOS start-up splits it; there
+// is no stretching.
 #pragma once
 
 #include <stddef.h>
@@ -53,7 +56,12 @@ struct RunRecord {
     std::vector<uint16_t> bda_reads;
 };
 
-FuzzCase decode_case(const uint8_t* data, size_t size);
+// How the input's text becomes the argument vector.
+enum class CommandLine { LINUX_ARGUMENTS, DOS_TAIL };
+
+constexpr size_t dos_tail_limit = 127;
+
+FuzzCase decode_case(const uint8_t* data, size_t size, CommandLine form);
 
 // Resets the models, sets them up as the case says and runs the program once.
 RunRecord run_case(const FuzzCase& fuzz_case);
@@ -65,4 +73,4 @@ std::string describe_run(const FuzzCase& fuzz_case, const RunRecord& record);
 std::string printable(const std::string& text, size_t limit);
 
 // Decodes, runs and checks one input: empty when every invariant holds.
-std::string fuzz_one(const uint8_t* data, size_t size);
+std::string fuzz_one(const uint8_t* data, size_t size, CommandLine form);

@@ -15,27 +15,32 @@ std::string file_bytes(const std::filesystem::path& path)
     return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
-std::string fuzz_text(const std::string& bytes)
+std::string fuzz_text(const std::string& bytes, CommandLine form = CommandLine::LINUX_ARGUMENTS)
 {
-    return fuzz_one(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    return fuzz_one(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), form);
 }
 
-FuzzCase decode_text(const std::string& bytes)
+FuzzCase decode_text(const std::string& bytes, CommandLine form = CommandLine::LINUX_ARGUMENTS)
 {
-    return decode_case(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    return decode_case(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), form);
 }
 
-// The seeds, and every finding of the fuzzer kept in regressions/, run as ordinary tests.
+// The seeds, and every finding of the fuzzers kept in regressions*/, run as ordinary tests.
 TEST(FuzzInputs, EveryCommittedInputKeepsTheInvariants)
 {
     const std::filesystem::path inputs = SILOSET_FUZZ_INPUTS;
     ASSERT_TRUE(std::filesystem::is_directory(inputs / "corpus"));
-    for (const char* folder : {"corpus", "regressions"}) {
+    ASSERT_TRUE(std::filesystem::is_directory(inputs / "corpus-dos"));
+    const std::pair<const char*, CommandLine> folders[] = {{"corpus", CommandLine::LINUX_ARGUMENTS},
+                                                           {"regressions", CommandLine::LINUX_ARGUMENTS},
+                                                           {"corpus-dos", CommandLine::DOS_TAIL},
+                                                           {"regressions-dos", CommandLine::DOS_TAIL}};
+    for (const auto& [folder, form] : folders) {
         if (!std::filesystem::is_directory(inputs / folder)) {
             continue;
         }
         for (const auto& entry : std::filesystem::directory_iterator(inputs / folder)) {
-            EXPECT_EQ(fuzz_text(file_bytes(entry.path())), "") << entry.path();
+            EXPECT_EQ(fuzz_text(file_bytes(entry.path()), form), "") << entry.path();
         }
     }
 }
@@ -99,6 +104,19 @@ TEST(FuzzInputs, StretchRepeatsOneByteUpToTheKernelsLimit)
     EXPECT_EQ(environment.depth_value.size(), linux_text_limit - sizeof "SILOSET_DEPTH=");
     EXPECT_EQ(environment.depth_value.back(), '8');
     EXPECT_EQ(fuzz_text(variable), "");
+}
+
+TEST(FuzzInputs, DosTailIsSplitAsTheStartUpSplitsIt)
+{
+    const std::string nul(1, '\0');
+    const std::string header("\x01\x00\x00\x00\x00", 5);
+    const FuzzCase decoded =
+        decode_text(header + "14" + nul + " 1\t\"/d 4\" \\\"x \"\"\r2", CommandLine::DOS_TAIL);
+    EXPECT_EQ(decoded.depth_value, "14");
+    EXPECT_EQ(decoded.args, (std::vector<std::string>{"1", "/d 4", "\"x", ""}));
+    const FuzzCase longest = decode_text(header + "8" + nul + std::string(200, '1'), CommandLine::DOS_TAIL);
+    ASSERT_EQ(longest.args.size(), 1u);
+    EXPECT_EQ(longest.args[0].size(), dos_tail_limit);
 }
 
 // A run on three kinds of port, then one fault put into its record at a time:
