@@ -92,6 +92,11 @@ FuzzCase decode_case(const uint8_t* data, size_t size, CommandLine form)
         decode_chip((choice >> 3) & 0x07, setup, reader);
         setup.fifos_on = (choice & 0x40) != 0;
     }
+    if (form == CommandLine::DOS_TAIL) {
+        decode_dos_tail(data + reader.at, reader.at < size ? size - reader.at : 0, fuzz_case);
+        return fuzz_case;
+    }
+
     const bool stretched = (flags & 0x02) != 0;
     size_t stretch_text = 0;
     size_t stretch_byte = 0;
@@ -101,11 +106,6 @@ FuzzCase decode_case(const uint8_t* data, size_t size, CommandLine form)
         stretch_byte = reader.next();
         const uint8_t low = reader.next();
         stretch_length = 2 * static_cast<size_t>(low | (reader.next() << 8));
-    }
-
-    if (form == CommandLine::DOS_TAIL) {
-        decode_dos_tail(data + reader.at, reader.at < size ? size - reader.at : 0, fuzz_case);
-        return fuzz_case;
     }
 
     const size_t first_argument = fuzz_case.depth_set ? 1 : 0;

@@ -17,9 +17,9 @@
 //   the rest    texts, each ended by a NUL (the last one's may be missing): SILOSET_DEPTH's
 //               value first when set, then the arguments after argv[0] ("SILOSET"),
 //               at most max_arguments of them; later ones are dropped
-// As a DOS command tail, the rest is SILOSET_DEPTH's value and its NUL when set, then
-// up to 127 bytes of tail, split into arguments as the DOS start-up splits it; there
-// is no stretching.
+// As a DOS command tail, the header has no stretch bytes (flag bit 1 is ignored), and
+// the rest is SILOSET_DEPTH's value and its NUL when set, then up to 127 bytes of tail,
+// split into arguments as the DOS start-up splits it.
 #pragma once
 
 #include <stddef.h>
