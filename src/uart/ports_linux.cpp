@@ -65,7 +65,7 @@ void port_write(uint16_t port, uint8_t value)
 uint16_t bda_word(uint16_t address)
 {
     if (low_memory == nullptr) {
-        // read() of low RAM gives zeros under a strict /dev/mem; mmap gives the data
+        // a strict /dev/mem may return zeros to read() of low RAM; mmap gives the data
         const int fd = open("/dev/mem", O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
             access_failed("cannot open /dev/mem to read the BIOS data area", errno);
