@@ -48,8 +48,8 @@ ProbeResult is_it_16550(uint16_t base, int16_t depth)
     const uint8_t enable = enable_value(depth);
     port_write(reg, enable);
     const uint8_t after_raw = port_read(reg);
-    // an empty bus reads 0xFF; no UART sets the reserved bits, so leave it alone
-    if ((after_raw & UART_IIR_RESERVED_MASK) != 0) {
+    // nothing that answers so is a UART: write no more to whatever is there
+    if ((after_raw & UART_IIR_ID_MASK) == UART_IIR_NO_UART) {
         return PROBE_NO_FIFO;
     }
     const uint8_t after = static_cast<uint8_t>(after_raw & UART_IIR_FIFO_MASK);

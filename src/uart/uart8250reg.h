@@ -18,5 +18,7 @@ constexpr uint8_t UART_FCR_FIFO_OFF = 0x00;
 constexpr uint8_t UART_IIR_FIFO_MASK = 0xC0;
 // IIR bits 7-6 = 11: FIFOs enabled and working (16550A)
 constexpr uint8_t UART_IIR_FIFO_WORKING = 0xC0;
-// IIR bits 5-4: reserved zeros on every 8250-family UART in this mode
-constexpr uint8_t UART_IIR_RESERVED_MASK = 0x30;
+// IIR bits 3-0: bit 0 set when no interrupt is pending, bits 3-1 the interrupt's id
+constexpr uint8_t UART_IIR_ID_MASK = 0x0F;
+// IIR bits 3-0 all set: "none pending" with an id, which no UART reads (an empty bus reads 0xFF)
+constexpr uint8_t UART_IIR_NO_UART = 0x0F;

@@ -418,6 +418,29 @@ struct PortCase {
     uint8_t fcr_after;
 };
 
+// process_port(2, 4) on COM2 at #02F8 holding chip, in mode: its accesses as
+// "R 01, W 41, ..." (all on 0x02FA, checked); its line is left in the capture.
+std::string process_com2(ActionMode mode, Chip chip, uint8_t fcr_before, int16_t expected_result,
+                         const std::string& name)
+{
+    model::reset();
+    model::set_com_word(2, 0x02F8);
+    model::install(0x02F8, chip, fcr_before);
+    console_capture::clear();
+    action_mode = mode;
+    EXPECT_EQ(process_port(2, 4), expected_result) << name;
+    action_mode = MODE_ENABLE;
+    EXPECT_EQ(model::bda_reads(), std::vector<uint16_t>{0x0402}) << name;
+    std::string accesses;
+    for (const PortAccess& a : model::accesses()) {
+        EXPECT_EQ(a.port, 0x02FA) << name;
+        char text[16];
+        std::snprintf(text, sizeof text, "%s%c %02X", accesses.empty() ? "" : ", ", a.op, a.value);
+        accesses += text;
+    }
+    return accesses;
+}
+
 TEST(Driver, ProcessPortInEveryModeOnEveryChip)
 {
     // depth 4, so E = 0x41; a 16550A "on" was left at depth 14 (0xC1) by an earlier run
@@ -458,28 +481,84 @@ TEST(Driver, ProcessPortInEveryModeOnEveryChip)
          "R FF, W 41, R FF", 0x41},
     };
     for (const PortCase& c : cases) {
-        model::reset();
-        model::set_com_word(2, 0x02F8);
-        model::install(0x02F8, c.kind, c.fcr_before);
-        console_capture::clear();
-        action_mode = c.mode;
         const std::string name = std::string(c.chip) + " in mode " + std::to_string(c.mode);
-        EXPECT_EQ(process_port(2, 4), c.result) << name;
+        EXPECT_EQ(process_com2(c.mode, c.kind, c.fcr_before, c.result, name), c.accesses) << name;
         EXPECT_EQ(console_capture::output(), c.line) << name;
-        std::string accesses;
-        for (const PortAccess& a : model::accesses()) {
-            EXPECT_EQ(a.port, 0x02FA) << name;
-            char text[16];
-            std::snprintf(text, sizeof text, "%s%c %02X", accesses.empty() ? "" : ", ", a.op, a.value);
-            accesses += text;
-        }
-        EXPECT_EQ(accesses, c.accesses) << name;
-        EXPECT_EQ(model::bda_reads(), std::vector<uint16_t>{0x0402}) << name;
         if (c.kind != Chip::EMPTY_BUS) {
             EXPECT_EQ(model::fcr(0x02F8), c.fcr_after) << name;
         }
     }
-    action_mode = MODE_ENABLE;
+}
+
+TEST(Driver, LaterChipsWithWorkingFifosAreTreatedAsA16550A)
+{
+    // what base + 2 reads with the FIFOs enabled and disabled
+    struct Later {
+        const char* chip;
+        Chip kind;
+        uint8_t enabled_iir;
+        uint8_t disabled_iir;
+    };
+    const Later chips[] = {
+        {"16750 in 16-byte mode", Chip::UART_16750, 0xC1, 0x01},
+        {"16750 in 64-byte mode", Chip::UART_16750_64, 0xE1, 0x01},
+        {"16650 with a special character pending", Chip::UART_16650_PENDING, 0xD0, 0x10},
+    };
+    // the 16550A's rows, with A the read after the enable write and B the one before
+    struct Row {
+        ActionMode mode;
+        bool on;
+        const char* ending;
+        int16_t result;
+        const char* accesses;
+        uint8_t fcr_after;
+    };
+    const Row rows[] = {
+        {MODE_ENABLE, false, "NOW ON (depth=4).", 1, "R B, W 41, R A, W 00, W 41", 0x41},
+        {MODE_ENABLE, true, "already ON (depth reset to 4).", 1, "R B, W 41, R A, W 41, W 41", 0x41},
+        {MODE_OFF, false, "already OFF.", 0, "R B, W 41, R A, W 00", 0x00},
+        {MODE_OFF, true, "NOW OFF.", 0, "R B, W 41, R A, W 41, W 00", 0x00},
+        {MODE_STATUS, false, "OFF.", 0, "R B, W 41, R A, W 00", 0x00},
+        {MODE_STATUS, true, "ON (depth reset to 4).", 1, "R B, W 41, R A, W 41", 0x41},
+    };
+    for (const Later& chip : chips) {
+        for (const Row& row : rows) {
+            const std::string name =
+                std::string(chip.chip) + (row.on ? ", on," : ", off,") + " in mode " + std::to_string(row.mode);
+            char before[3];
+            char after[3];
+            std::snprintf(before, sizeof before, "%02X", row.on ? chip.enabled_iir : chip.disabled_iir);
+            std::snprintf(after, sizeof after, "%02X", chip.enabled_iir);
+            std::string expected = row.accesses;
+            expected.replace(expected.find('B'), 1, before);
+            expected.replace(expected.find('A'), 1, after);
+            EXPECT_EQ(process_com2(row.mode, chip.kind, row.on ? 0xC1 : 0x00, row.result, name), expected) << name;
+            EXPECT_EQ(console_capture::output(),
+                      std::string("COM2's UART at #02F8 is a 16550A with its FIFOs ") + row.ending + "\n")
+                << name;
+            EXPECT_EQ(model::fcr(0x02F8), row.fcr_after) << name;
+        }
+    }
+}
+
+TEST(Driver, AnAddressWhereNothingAnswersGetsOnlyTheProbesWrite)
+{
+    struct Bus {
+        Chip kind;
+        const char* accesses;
+    };
+    const Bus buses[] = {
+        {Chip::EMPTY_BUS, "R FF, W 41, R FF"},
+        {Chip::FLOATING_BUS_7F, "R 7F, W 41, R 7F"},
+        {Chip::FLOATING_BUS_BF, "R BF, W 41, R BF"},
+    };
+    for (const Bus& bus : buses) {
+        for (ActionMode mode : {MODE_ENABLE, MODE_OFF, MODE_STATUS}) {
+            const std::string name = std::string(bus.accesses) + " in mode " + std::to_string(mode);
+            EXPECT_EQ(process_com2(mode, bus.kind, 0x00, 0, name), bus.accesses) << name;
+            EXPECT_EQ(console_capture::output(), "COM2's UART at #02F8 does not have FIFOs.\n") << name;
+        }
+    }
 }
 
 TEST(Driver, AbsentPortIsNeitherProbedNorWritten)

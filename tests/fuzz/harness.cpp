@@ -38,8 +38,13 @@ void decode_chip(uint8_t choice, ComSetup& setup, Reader& reader)
 {
     static const Chip chips[8] = {Chip::UART_16550A, Chip::UART_8250, Chip::UART_16550, Chip::UART_16550A,
                                   Chip::EMPTY_BUS,   Chip::SCRIPTED,  Chip::SCRIPTED,   Chip::UART_16550A};
+    static const Chip further_chips[6] = {Chip::UART_16550A,        Chip::UART_16750,      Chip::UART_16750_64,
+                                          Chip::UART_16650_PENDING, Chip::FLOATING_BUS_7F, Chip::FLOATING_BUS_BF};
     setup.has_chip = choice != 0;
     setup.chip = chips[choice & 0x07];
+    if (choice == 7) {
+        setup.chip = further_chips[reader.next() % 6];
+    }
     if (setup.chip == Chip::SCRIPTED) {
         const int count = choice == 5 ? 2 : 4;
         for (int i = 0; i < count; ++i) {
@@ -213,7 +218,17 @@ std::string describe_run(const FuzzCase& fuzz_case, const RunRecord& record)
     }
     text += "\nSILOSET_DEPTH: " +
             (fuzz_case.depth_set ? "[" + printable(fuzz_case.depth_value, 200) + "]" : "not set");
-    static const char* const chip_names[] = {"8250", "16550", "16550A", "nothing answering", "reads"};
+    // in the order of Chip
+    static const char* const chip_names[] = {"8250",
+                                             "16550",
+                                             "16550A",
+                                             "16750 in 16-byte mode",
+                                             "16750 in 64-byte mode",
+                                             "16650 with an interrupt pending",
+                                             "nothing answering (0xFF)",
+                                             "nothing answering (0x7F)",
+                                             "nothing answering (0xBF)",
+                                             "reads"};
     for (int port = 1; port <= 4; ++port) {
         const ComSetup& setup = fuzz_case.com[port - 1];
         char line[96];

@@ -10,7 +10,10 @@
 //                          5 #FFFE and 6 #FFFF (base + 2 wraps), 7 the next two bytes, little-endian
 //                 bits 3-5 the chip at that base: 0 nothing, 1 8250, 2 16550, 3 16550A,
 //                          4 nothing answering (0xFF), 5 and 6 a register whose reads are
-//                          the next 2 or 4 bytes in turn (the last one repeating), 7 16550A
+//                          the next 2 or 4 bytes in turn (the last one repeating), 7 the chip
+//                          the next byte names, modulo 6: 16550A, 16750 (16-byte mode),
+//                          16750 (64-byte mode), 16650 with an interrupt pending,
+//                          nothing answering (0x7F), nothing answering (0xBF)
 //                 bit 6    the chip's FIFOs are on at the start
 //   stretch     text index, byte index, target length / 2 (16 bits, little-endian): the
 //               byte is repeated in place until the text is that long (kept to Linux's limit)

@@ -60,19 +60,19 @@ const char* const mode_names[] = {"enable", "off", "status"};
 
 // What base + 2 answered to the probe's enable write, from its two reads.
 enum class Answer {
-    RESERVED_BITS,   // bit 5 or 4 set: nothing there that behaves like a UART
+    NOTHING_ANSWERS, // bits 3-0 all set, as no UART reads: an empty or floating bus
     UNUSABLE_FIFOS,  // bits 7-6 10 or 01: a 16550's broken FIFOs
     NO_FIFOS,        // bits 7-6 00: an 8250 or 16450
     FIFOS_OFF,       // bits 7-6 11 after, 00 before: a 16550A found with FIFOs off
     FIFOS_ON,        // bits 7-6 11 after, not 00 before: a 16550A found with FIFOs on
 };
-const char* const answer_names[] = {"reserved bits set", "unusable FIFOs", "no FIFOs", "FIFOs off",
+const char* const answer_names[] = {"nothing answers", "unusable FIFOs", "no FIFOs", "FIFOs off",
                                     "FIFOs on"};
 
 Answer classify(uint8_t before, uint8_t after)
 {
-    if ((after & 0x30) != 0) {
-        return Answer::RESERVED_BITS;
+    if ((after & 0x0F) == 0x0F) {
+        return Answer::NOTHING_ANSWERS;
     }
     if ((after & 0xC0) == 0xC0) {
         return (before & 0xC0) != 0 ? Answer::FIFOS_ON : Answer::FIFOS_OFF;
@@ -91,17 +91,17 @@ struct WriteRow {
 };
 
 const WriteRow write_table[] = {
-    {Mode::ENABLE, Answer::RESERVED_BITS, "E", Report::NO_FIFOS, 0},
+    {Mode::ENABLE, Answer::NOTHING_ANSWERS, "E", Report::NO_FIFOS, 0},
     {Mode::ENABLE, Answer::UNUSABLE_FIFOS, "E0", Report::NO_FIFOS, 0},
     {Mode::ENABLE, Answer::NO_FIFOS, "E", Report::NO_FIFOS, 0},
     {Mode::ENABLE, Answer::FIFOS_OFF, "E0E", Report::NOW_ON, 1},
     {Mode::ENABLE, Answer::FIFOS_ON, "EEE", Report::ALREADY_ON, 1},
-    {Mode::OFF, Answer::RESERVED_BITS, "E", Report::NO_FIFOS, 0},
+    {Mode::OFF, Answer::NOTHING_ANSWERS, "E", Report::NO_FIFOS, 0},
     {Mode::OFF, Answer::UNUSABLE_FIFOS, "E0", Report::NO_FIFOS, 0},
     {Mode::OFF, Answer::NO_FIFOS, "E", Report::NO_FIFOS, 0},
     {Mode::OFF, Answer::FIFOS_OFF, "E0", Report::ALREADY_OFF, 0},
     {Mode::OFF, Answer::FIFOS_ON, "EE0", Report::NOW_OFF, 0},
-    {Mode::STATUS, Answer::RESERVED_BITS, "E", Report::NO_FIFOS, 0},
+    {Mode::STATUS, Answer::NOTHING_ANSWERS, "E", Report::NO_FIFOS, 0},
     {Mode::STATUS, Answer::UNUSABLE_FIFOS, "E0", Report::NO_FIFOS, 0},
     {Mode::STATUS, Answer::NO_FIFOS, "E", Report::NO_FIFOS, 0},
     {Mode::STATUS, Answer::FIFOS_OFF, "E0", Report::OFF, 0},

@@ -111,12 +111,24 @@ TEST_F(FifoTest, ProbeDecidesFromBothIirReads)
         {"16550A, FIFOs on", {0xC1, 0xC1}, PROBE_WAS_ON, {E, E}},
         {"bit 6 alone before, 11 after", {0x40, 0xC0}, PROBE_WAS_ON, {E, E}},
         {"bit 7 alone before, 11 after", {0x80, 0xC0}, PROBE_WAS_ON, {E, E}},
+        {"16550A, FIFOs on, character timeout pending", {0xCC, 0xCC}, PROBE_WAS_ON, {E, E}},
+        // a 16750 in 64-byte mode sets bit 5 while its FIFOs are enabled
+        {"16750 64-byte mode, FIFOs off", {0x01, 0xE1}, PROBE_WAS_OFF, {E, 0x00}},
+        {"16750 64-byte mode, FIFOs on", {0xE1, 0xE1}, PROBE_WAS_ON, {E, E}},
+        // 16650 and 16950 report special characters (01) and CTS/RTS changes (10) in bits 5-4
+        {"16650, special character pending, FIFOs off", {0x10, 0xD0}, PROBE_WAS_OFF, {E, 0x00}},
+        {"16650, CTS/RTS change pending, FIFOs on", {0xE0, 0xE0}, PROBE_WAS_ON, {E, E}},
+        {"bits 5-4 set with 10", {0x01, 0xB1}, PROBE_NO_FIFO, {E, 0x00}},
+        {"bits 5-4 set with 00", {0x00, 0x30}, PROBE_NO_FIFO, {E}},
+        // bits 3-0 all set: no UART answers so, so nothing more is written there
         {"empty bus (0xFF)", {0xFF, 0xFF}, PROBE_NO_FIFO, {E}},
-        {"reserved bit 4 with 11", {0x01, 0xD1}, PROBE_NO_FIFO, {E}},
-        {"reserved bit 5 with 11", {0x01, 0xE1}, PROBE_NO_FIFO, {E}},
-        {"reserved bits with 10", {0x01, 0xB1}, PROBE_NO_FIFO, {E}},
-        {"reserved bits with 00", {0x00, 0x30}, PROBE_NO_FIFO, {E}},
-        {"reserved bits before only", {0x30, 0xC1}, PROBE_WAS_OFF, {E, 0x00}},
+        {"floating bus (0x7F)", {0x7F, 0x7F}, PROBE_NO_FIFO, {E}},
+        {"floating bus (0xBF)", {0xBF, 0xBF}, PROBE_NO_FIFO, {E}},
+        {"bits 3-0 all set with 11", {0x01, 0xCF}, PROBE_NO_FIFO, {E}},
+        {"bits 3-0 all set with 10", {0x01, 0x8F}, PROBE_NO_FIFO, {E}},
+        {"bits 3-0 all set with 00", {0x01, 0x0F}, PROBE_NO_FIFO, {E}},
+        {"bits 3-0 all set before only", {0x0F, 0xC1}, PROBE_WAS_OFF, {E, 0x00}},
+        {"bits 3-0 short of all set", {0x01, 0xCE}, PROBE_WAS_OFF, {E, 0x00}},
     };
     for (const ProbeCase& c : cases) {
         model::reset();
@@ -161,6 +173,8 @@ TEST_F(FifoTest, ProbeLeavesFifosAsItFoundThem)
         {Chip::UART_16550A, 0x00, 0x00}, {Chip::UART_16550A, 0x01, 0x81},  // on at depth 1, now on at depth 8
         {Chip::UART_16550, 0x00, 0x00},  // unusable FIFOs switched off, not left on
         {Chip::UART_16550, 0x41, 0x00},  {Chip::UART_8250, 0x00, 0x81},  // writes to an 8250 have no effect
+        {Chip::UART_16750_64, 0x00, 0x00}, {Chip::UART_16750_64, 0xC1, 0x81},
+        {Chip::UART_16650_PENDING, 0x00, 0x00}, {Chip::UART_16650_PENDING, 0x41, 0x81},
     };
     for (const Case& c : cases) {
         model::reset();

@@ -28,9 +28,18 @@ uint8_t iir_of(Uart& uart)
     case Chip::UART_16550:
         return enabled ? 0x81 : 0x01;
     case Chip::UART_16550A:
+    case Chip::UART_16750:
         return enabled ? 0xC1 : 0x01;
+    case Chip::UART_16750_64:
+        return enabled ? 0xE1 : 0x01;
+    case Chip::UART_16650_PENDING:
+        return enabled ? 0xD0 : 0x10;
     case Chip::EMPTY_BUS:
         return 0xFF;
+    case Chip::FLOATING_BUS_7F:
+        return 0x7F;
+    case Chip::FLOATING_BUS_BF:
+        return 0xBF;
     case Chip::SCRIPTED:
         if (uart.script.empty()) {
             return 0xFF;
