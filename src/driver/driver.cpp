@@ -72,12 +72,8 @@ static int16_t resolve_depth()
         }
         return static_cast<int16_t>(depth);
     }
-    const char* environment_text = env_lookup("SILOSET_DEPTH");
-    if (environment_text == nullptr) {
-        return DEFAULT_DEPTH;
-    }
-    const long depth = text_to_long(environment_text);
-    if (!is_valid_depth(depth)) {
+    long depth = DEFAULT_DEPTH;
+    if (env_number("SILOSET_DEPTH", &depth) != 0 && !is_valid_depth(depth)) {
         rt_printf("Error. Invalid SILOSET_DEPTH value in environment.\n"
                   "Must be 1,4,8 or 14. Program aborted...\a\n");
         return 0;

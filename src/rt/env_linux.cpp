@@ -2,7 +2,12 @@
 
 #include "rt/rt.h"
 
-const char* env_lookup(const char* name)
+int16_t env_number(const char* name, long* number)
 {
-    return getenv(name);
+    const char* value = getenv(name);
+    if (value == nullptr) {
+        return 0;
+    }
+    *number = text_to_long(value);
+    return 1;
 }

@@ -12,11 +12,18 @@ void rt_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // One character to standard output, unchanged.
 void rt_putc(char c);
 
-// Value of an environment variable by its exact, case-sensitive name, or null.
-const char* env_lookup(const char* name);
+// The environment variable of this exact, case-sensitive name, its whole value
+// (however long) converted as text_to_long does: 1 with the number in *number,
+// or 0 when the variable is not set.
+int16_t env_number(const char* name, long* number);
 
 // Decimal text to number by the atol rule, saturating instead of overflowing.
 long text_to_long(const char* text);
+
+// The same rule over a text read one character at a time: next(source) gives
+// the next character, NUL at the end; nothing is read past the first non-digit.
+using NextChar = char (*)(void* source);
+long text_to_long_read(NextChar next, void* source);
 
 // 1 when both texts are equal but for the case of the ASCII letters, else 0.
 int16_t text_equal_nocase(const char* a, const char* b);

@@ -5,21 +5,21 @@ static bool is_space(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-long text_to_long(const char* text)
+long text_to_long_read(NextChar next, void* source)
 {
     // long is 32 bits on DOS and 64 on Linux: work out the limit, no library
     constexpr long limit = static_cast<long>(~0UL >> 1);
-    while (is_space(*text)) {
-        ++text;
+    char c = next(source);
+    while (is_space(c)) {
+        c = next(source);
     }
-    bool negative = false;
-    if (*text == '+' || *text == '-') {
-        negative = *text == '-';
-        ++text;
+    const bool negative = c == '-';
+    if (c == '+' || c == '-') {
+        c = next(source);
     }
     long value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text) {
-        const int digit = *text - '0';
+    for (; c >= '0' && c <= '9'; c = next(source)) {
+        const int digit = c - '0';
         if (value > (limit - digit) / 10) {
             value = limit;  // saturate: a longer text stays out of range
         } else {
@@ -27,6 +27,17 @@ long text_to_long(const char* text)
         }
     }
     return negative ? -value : value;
+}
+
+static char next_in_string(void* source)
+{
+    const char*& text = *static_cast<const char**>(source);
+    return *text == '\0' ? '\0' : *text++;
+}
+
+long text_to_long(const char* text)
+{
+    return text_to_long_read(next_in_string, &text);
 }
 
 static char fold_case(char c)

@@ -246,6 +246,19 @@ TEST(Driver, DepthFromTheEnvironment)
     for (const Case& c : cases) {
         check(c);
     }
+    // values longer than any buffer a copy would go through are converted whole
+    const std::string blanks(240, ' ');
+    const std::string zeros(300, '0');
+    const std::string long_values[] = {blanks + "80", blanks + "14", zeros + "14", std::string(30000, ' ') + "4x"};
+    const Case long_cases[] = {
+        {"240 blanks, 80", {"2"}, long_values[0].c_str(), BAD_ENV, 1, ""},
+        {"240 blanks, 14", {"1"}, long_values[1].c_str(), on(14), 1, "3FA=C1 3FA=00 3FA=C1"},
+        {"300 zeros, 14", {"1"}, long_values[2].c_str(), on(14), 1, "3FA=C1 3FA=00 3FA=C1"},
+        {"30000 blanks, 4x", {"1"}, long_values[3].c_str(), on(4), 1, "3FA=41 3FA=00 3FA=41"},
+    };
+    for (const Case& c : long_cases) {
+        check(c);
+    }
 }
 
 TEST(Driver, ModeSwitches)

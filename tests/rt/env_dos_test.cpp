@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "rt/dos_model.h"
@@ -25,66 +26,97 @@ class Environment : public ::testing::Test {
     }
 };
 
+// env_number's answer as text: "not set", or the number it gave.
+std::string number_of(const char* name)
+{
+    long number = -12345;
+    if (env_number(name, &number) == 0) {
+        EXPECT_EQ(number, -12345) << "a variable not set left a number";
+        return "not set";
+    }
+    return std::to_string(number);
+}
+
 TEST_F(Environment, FindsTheValueByItsExactName)
 {
     struct Case {
         std::string strings;
-        const char* name;
-        const char* value;  // null: not found
+        const char* number;
     };
     const Case cases[] = {
-        {"PATH=Z:\\\0SILOSET_DEPTH=14\0"s, "SILOSET_DEPTH", "14"},
-        {"SILOSET_DEPTH=4\0PATH=Z:\\\0"s, "SILOSET_DEPTH", "4"},
-        {"SILOSET_DEPTHX=3\0XSILOSET_DEPTH=3\0SILOSET_DEPT=3\0"s, "SILOSET_DEPTH", nullptr},
-        {"silOset_depth=3\0"s, "SILOSET_DEPTH", nullptr},
-        {"SILOSET_DEPTH\0SILOSET=3\0"s, "SILOSET_DEPTH", nullptr},
-        {"SILOSET_DEPTH=\0"s, "SILOSET_DEPTH", ""},
-        {"SILOSET_DEPTH= 8 x=y\0"s, "SILOSET_DEPTH", " 8 x=y"},
-        {"A=1\0SILOSET_DEPTH=8\0SILOSET_DEPTH=4\0"s, "SILOSET_DEPTH", "8"},
-        {""s, "SILOSET_DEPTH", nullptr},
+        {"PATH=Z:\\\0SILOSET_DEPTH=14\0"s, "14"},
+        {"SILOSET_DEPTH=4\0PATH=Z:\\\0"s, "4"},
+        {"SILOSET_DEPTHX=3\0XSILOSET_DEPTH=3\0SILOSET_DEPT=3\0"s, "not set"},
+        {"silOset_depth=3\0"s, "not set"},
+        {"SILOSET_DEPTH\0SILOSET=3\0"s, "not set"},
+        {"SILOSET_DEPTH=\0"s, "0"},
+        {"SILOSET_DEPTH= 8 x=y\0"s, "8"},
+        {"SILOSET_DEPTH=\t\n\v\f\r+14\0"s, "14"},
+        {"SILOSET_DEPTH=-8\0"s, "-8"},
+        {"SILOSET_DEPTH=99999999999999999999999\0"s, std::to_string(LONG_MAX).c_str()},
+        {"A=1\0SILOSET_DEPTH=8\0SILOSET_DEPTH=4\0"s, "8"},
+        {"SILOSET_DEPTH=4\0"s + "\0"s + "SILOSET_DEPTH=8\0"s, "4"},
+        {"A=1\0\0SILOSET_DEPTH=8\0"s, "not set"},  // after the block's end
+        {""s, "not set"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.strings);
         dos_model::set_environment(block(c.strings));
-        const char* value = env_lookup(c.name);
-        if (c.value == nullptr) {
-            EXPECT_EQ(value, nullptr);
-        } else {
-            ASSERT_NE(value, nullptr);
-            EXPECT_STREQ(value, c.value);
-        }
+        EXPECT_EQ(number_of("SILOSET_DEPTH"), c.number);
     }
 }
 
-TEST_F(Environment, CutsAStringLongerThanItsBuffer)
+TEST_F(Environment, ConvertsAValueOfAnyLength)
 {
-    // NAME=value is held whole up to 255 characters; a longer one does not
-    // hide the strings after it
-    dos_model::set_environment(
-        block("SILOSET_DEPTH=" + std::string(300, '8') + "\0PATH="s + std::string(300, 'x') + "\0A=1\0"s));
-    const char* value = env_lookup("SILOSET_DEPTH");
-    ASSERT_NE(value, nullptr);
-    EXPECT_EQ(std::string(value), std::string(255 - 14, '8'));
-    value = env_lookup("A");
-    ASSERT_NE(value, nullptr);
-    EXPECT_STREQ(value, "1");
-    char path[32];
-    env_program_path(path, sizeof path);
-    EXPECT_STREQ(path, "C:\\SILOSET.COM");
+    // padding, then digits, then text, the whole value length characters long;
+    // strings of the same length with a name that is a prefix or an extension
+    // of the one looked for stand before it
+    struct Case {
+        size_t length;
+        char padding;
+        const char* digits;
+        const char* number;
+    };
+    const Case cases[] = {
+        {255, ' ', "14", "14"},   {256, ' ', "80", "80"},   {256, '0', "14", "14"},  {300, ' ', "4", "4"},
+        {300, '0', "14", "14"},   {1000, ' ', "8", "8"},    {1000, '0', "80", "80"}, {30000, ' ', "14", "14"},
+        {30000, '0', "4", "4"},   {241, ' ', "8", "8"},     {242, ' ', "80", "80"},
+    };
+    for (const Case& c : cases) {
+        const std::string digits = c.digits;
+        const std::string value = std::string(c.length - digits.size() - 3, c.padding) + digits + "x=y";
+        ASSERT_EQ(value.size(), c.length);
+        // a block holds at most 32 KB, so the longest value stands alone
+        const bool alone = c.length > 10000;
+        const std::string others = alone ? "" : "SILOSET_DEPT=" + value + "\0SILOSET_DEPTHX="s + value + "\0"s;
+        SCOPED_TRACE(std::to_string(c.length) + " characters of '" + c.padding + "' then " + c.digits);
+        dos_model::set_environment(block(others + "SILOSET_DEPTH=" + value + "\0PATH=Z:\\\0"s));
+        EXPECT_EQ(number_of("SILOSET_DEPTH"), c.number);
+        EXPECT_EQ(number_of("SILOSET_DEPT"), alone ? "not set" : c.number);
+        EXPECT_EQ(number_of("SILOSET_DEPTHX"), alone ? "not set" : c.number);
+        char path[32];
+        env_program_path(path, sizeof path);
+        EXPECT_STREQ(path, "C:\\SILOSET.COM");
+    }
 }
 
 TEST_F(Environment, ReadsNothingBeyondThirtyTwoKilobytes)
 {
     // a block that never ends, as stray memory would be
     dos_model::set_environment("", 'A');
-    EXPECT_EQ(env_lookup("SILOSET_DEPTH"), nullptr);
+    EXPECT_EQ(number_of("SILOSET_DEPTH"), "not set");
     char path[16];
     env_program_path(path, sizeof path);
     EXPECT_STREQ(path, "");
+    // digits to the limit and beyond: the value read stops at 32 KB, and is out of range
     dos_model::set_environment("SILOSET_DEPTH=", '8');
-    const char* value = env_lookup("SILOSET_DEPTH");
-    ASSERT_NE(value, nullptr);
-    EXPECT_EQ(text_length(value), 255u - 14);
+    EXPECT_EQ(number_of("SILOSET_DEPTH"), std::to_string(LONG_MAX));
+    // the last value that fits, whose terminator stands on the limit's last byte
+    dos_model::set_environment("SILOSET_DEPTH=" + std::string(0x8000 - 14 - 3, ' ') + "14\0"s, 'A');
+    EXPECT_EQ(number_of("SILOSET_DEPTH"), "14");
+    // one byte further, and the 4 that would make it 14 lies past the limit
+    dos_model::set_environment("SILOSET_DEPTH=" + std::string(0x8000 - 14 - 1, ' ') + "14\0"s, 'A');
+    EXPECT_EQ(number_of("SILOSET_DEPTH"), "1");
 }
 
 TEST_F(Environment, GivesTheProgramPathAfterTheBlock)

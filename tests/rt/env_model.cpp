@@ -22,8 +22,12 @@ void set(const std::string& name, const std::string& value)
 
 }  // namespace env_model
 
-const char* env_lookup(const char* name)
+int16_t env_number(const char* name, long* number)
 {
     const auto found = variables.find(name);
-    return found == variables.end() ? nullptr : found->second.c_str();
+    if (found == variables.end()) {
+        return 0;
+    }
+    *number = text_to_long(found->second.c_str());
+    return 1;
 }
