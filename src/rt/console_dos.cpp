@@ -1,6 +1,6 @@
 // Standard output on DOS: a text stream whose newline goes out as CR LF, all
-// other bytes (the code page 437 box among them) unchanged; written at once
-// to the console, and gathered and written in large pieces when redirected.
+// other bytes unchanged; written at once to the console, and gathered and
+// written in large pieces when redirected.
 #include "rt/console.h"
 #include "rt/dos.h"
 
@@ -26,6 +26,12 @@ void console_write(const char* bytes, size_t count)
     if (dos_stdout_is_console() != 0) {
         console_flush();
     }
+}
+
+// code page 437 is the PC's own character set: the byte is the glyph
+void console_box(char cp437)
+{
+    console_write(&cp437, 1);
 }
 
 void console_flush()

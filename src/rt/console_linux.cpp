@@ -1,5 +1,5 @@
-// Standard output on Linux: the program's DOS text stream with a newline as
-// LF and the code page 437 box bytes as their UTF-8 glyphs.
+// Standard output on Linux: the program's text stream with a newline as LF,
+// every byte passed unchanged but the banner's box, which is drawn in UTF-8.
 #include <unistd.h>
 
 #include "rt/console.h"
@@ -7,46 +7,42 @@
 static char pending[4096];
 static size_t pending_count;
 
-static void emit(const char* bytes, size_t count)
+void console_write(const char* bytes, size_t count)
 {
-    if (pending_count + count > sizeof pending) {
-        console_flush();
-    }
     for (size_t i = 0; i < count; ++i) {
+        if (pending_count == sizeof pending) {
+            console_flush();
+        }
         pending[pending_count++] = bytes[i];
     }
 }
 
-// UTF-8 of U+2554, U+2557, U+255A, U+255D, U+2550, U+2551, else null.
-static const char* box_glyph(unsigned char byte)
+// UTF-8 of U+2554, U+2557, U+255A, U+255D, U+2550, U+2551 for code page 437's
+// double-line box; any other byte is written as it is.
+void console_box(char cp437)
 {
-    switch (byte) {
+    switch (static_cast<unsigned char>(cp437)) {
     case 0xC9:
-        return "\xE2\x95\x94";  // ╔
+        console_write("\xE2\x95\x94", 3);  // ╔
+        break;
     case 0xBB:
-        return "\xE2\x95\x97";  // ╗
+        console_write("\xE2\x95\x97", 3);  // ╗
+        break;
     case 0xC8:
-        return "\xE2\x95\x9A";  // ╚
+        console_write("\xE2\x95\x9A", 3);  // ╚
+        break;
     case 0xBC:
-        return "\xE2\x95\x9D";  // ╝
+        console_write("\xE2\x95\x9D", 3);  // ╝
+        break;
     case 0xCD:
-        return "\xE2\x95\x90";  // ═
+        console_write("\xE2\x95\x90", 3);  // ═
+        break;
     case 0xBA:
-        return "\xE2\x95\x91";  // ║
+        console_write("\xE2\x95\x91", 3);  // ║
+        break;
     default:
-        return nullptr;
-    }
-}
-
-void console_write(const char* bytes, size_t count)
-{
-    for (size_t i = 0; i < count; ++i) {
-        const char* glyph = box_glyph(static_cast<unsigned char>(bytes[i]));
-        if (glyph != nullptr) {
-            emit(glyph, 3);
-        } else {
-            emit(bytes + i, 1);
-        }
+        console_write(&cp437, 1);
+        break;
     }
 }
 
@@ -56,7 +52,7 @@ void console_flush()
     while (done < pending_count) {
         const ssize_t written = write(STDOUT_FILENO, pending + done, pending_count - done);
         if (written <= 0) {
-            break;  // what a write returns is not examined further
+            break;  // a write that fails is dropped: what a write returns is not examined further
         }
         done += static_cast<size_t>(written);
     }

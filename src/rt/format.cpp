@@ -8,6 +8,11 @@ void rt_putc(char c)
     console_write(&c, 1);
 }
 
+void rt_put_box(char cp437)
+{
+    console_box(cp437);
+}
+
 static void put_padded(const char* digits, size_t length, int width, char pad)
 {
     for (int i = static_cast<int>(length); i < width; ++i) {

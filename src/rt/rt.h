@@ -12,6 +12,10 @@ void rt_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // One character to standard output, unchanged.
 void rt_putc(char c);
 
+// One box-drawing character, given as its code page 437 byte, drawn as the
+// platform's console draws it.
+void rt_put_box(char cp437);
+
 // The environment variable of this exact, case-sensitive name, its whole value
 // (however long) converted as text_to_long does: 1 with the number in *number,
 // or 0 when the variable is not set.

@@ -62,11 +62,11 @@ const char help_rows[36][SCREEN_ROW_SIZE] = {
 // Both borders are as long as row 1, which holds the "/? for help" line.
 static void draw_border(char left, char right)
 {
-    rt_putc(left);
+    rt_put_box(left);
     for (size_t i = text_length(banner_rows[1]); i > 0; --i) {
-        rt_putc(box_chars[4]);
+        rt_put_box(box_chars[4]);
     }
-    rt_putc(right);
+    rt_put_box(right);
     rt_putc('\n');
 }
 
@@ -74,12 +74,12 @@ void show_banner(int16_t number)
 {
     draw_border(box_chars[0], box_chars[1]);
     for (int16_t row = 0; row < banner_row_count; ++row) {
-        rt_putc(box_chars[5]);
+        rt_put_box(box_chars[5]);
         rt_printf("%s", banner_rows[row]);
         if (row == 0) {
             rt_printf("%d", number);
         }
-        rt_putc(box_chars[5]);
+        rt_put_box(box_chars[5]);
         rt_putc('\n');
     }
     draw_border(box_chars[2], box_chars[3]);

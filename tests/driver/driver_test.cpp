@@ -399,6 +399,17 @@ TEST(Driver, PortArguments)
     }
 }
 
+TEST(Driver, AnEchoedArgumentIsNeverTakenForTheBox)
+{
+    // code page 437's box bytes, or UTF-8's lead and continuation bytes, pass unchanged
+    standard_pc();
+    const RunResult r = run({"\xC8\xBA", "\xE2\x95\x94"});
+    EXPECT_EQ(r.output, BANNER + "COM\xC8\xBA is invalid. Must be 1,2,3 or 4.\a\n"
+                                 "COM\xE2\x95\x94 is invalid. Must be 1,2,3 or 4.\a\n");
+    const std::string hr(76, '\xCD');
+    EXPECT_EQ(console_capture::box_bytes(), "\xC9" + hr + "\xBB\xBA\xBA\xBA\xBA\xBA\xBA\xC8" + hr + "\xBC");
+}
+
 TEST(Driver, BaseAddressIsPrintedInFourUpperCaseHexDigits)
 {
     model::reset();

@@ -4,6 +4,7 @@
 
 namespace {
 std::string bytes;
+std::string boxes;
 int flush_count;
 }  // namespace
 
@@ -12,12 +13,18 @@ namespace console_capture {
 void clear()
 {
     bytes.clear();
+    boxes.clear();
     flush_count = 0;
 }
 
 const std::string& output()
 {
     return bytes;
+}
+
+const std::string& box_bytes()
+{
+    return boxes;
 }
 
 int flushes()
@@ -30,6 +37,12 @@ int flushes()
 void console_write(const char* data, size_t count)
 {
     bytes.append(data, count);
+}
+
+void console_box(char cp437)
+{
+    bytes += cp437;
+    boxes += cp437;
 }
 
 void console_flush()

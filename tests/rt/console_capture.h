@@ -6,6 +6,9 @@
 
 namespace console_capture {
 void clear();
+// Every byte written, box characters as their code page 437 bytes.
 const std::string& output();
+// The bytes that came through the box call, in order.
+const std::string& box_bytes();
 int flushes();
 }  // namespace console_capture

@@ -130,6 +130,8 @@ TEST(LinuxConsole, NeedsNoPrivilegeForWhatTouchesNoPort)
          nullptr,
          "COM9 is invalid. Must be 1,2,3 or 4.\a\nCOMCOM2 is invalid. Must be 1,2,3 or 4.\a\n",
          0},
+        // bytes that are code page 437's box (here UTF-8's "Ⱥ") are echoed as they are
+        {{"\xC8\xBA"}, nullptr, "COM\xC8\xBA is invalid. Must be 1,2,3 or 4.\a\n", 0},
     };
     for (const Case& c : cases) {
         const Outcome o = run_unprivileged(c.args, c.depth_variable);
