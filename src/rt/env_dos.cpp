@@ -60,7 +60,8 @@ void env_program_path(char* buffer, size_t size)
     ++offset;  // past the empty string that ends the block
     size_t length = 0;
     if (dos_major_version() >= 3 && env_char(offset) != '\0') {
-        for (offset = static_cast<uint16_t>(offset + 2); length + 1 < size && env_char(offset) != '\0'; ++offset) {
+        for (offset = static_cast<uint16_t>(offset + 2); length + 1 < size && env_char(offset) != '\0';
+             ++offset) {
             buffer[length++] = env_char(offset);
         }
     }

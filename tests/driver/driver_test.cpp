@@ -77,7 +77,7 @@ RunResult run(const std::vector<std::string>& args, const char* depth_variable =
         argv.push_back(s.data());
     }
     argv.push_back(nullptr);
-    const int status = siloset_main(static_cast<int>(strings.size()), argv.data());
+    const int status = siloset_main(static_cast<int16_t>(strings.size()), argv.data());
 
     // whatever the run, only base + 2 of a port named is touched, and only COM words are read
     std::set<uint16_t> named;
@@ -249,7 +249,8 @@ TEST(Driver, DepthFromTheEnvironment)
     // values longer than any buffer a copy would go through are converted whole
     const std::string blanks(240, ' ');
     const std::string zeros(300, '0');
-    const std::string long_values[] = {blanks + "80", blanks + "14", zeros + "14", std::string(30000, ' ') + "4x"};
+    const std::string long_values[] = {blanks + "80", blanks + "14", zeros + "14",
+                                       std::string(30000, ' ') + "4x"};
     const Case long_cases[] = {
         {"240 blanks, 80", {"2"}, long_values[0].c_str(), BAD_ENV, 1, ""},
         {"240 blanks, 14", {"1"}, long_values[1].c_str(), on(14), 1, "3FA=C1 3FA=00 3FA=C1"},
@@ -547,8 +548,8 @@ TEST(Driver, LaterChipsWithWorkingFifosAreTreatedAsA16550A)
     };
     for (const Later& chip : chips) {
         for (const Row& row : rows) {
-            const std::string name =
-                std::string(chip.chip) + (row.on ? ", on," : ", off,") + " in mode " + std::to_string(row.mode);
+            const std::string name = std::string(chip.chip) + (row.on ? ", on," : ", off,") + " in mode " +
+                                     std::to_string(row.mode);
             char before[3];
             char after[3];
             std::snprintf(before, sizeof before, "%02X", row.on ? chip.enabled_iir : chip.disabled_iir);
@@ -556,7 +557,8 @@ TEST(Driver, LaterChipsWithWorkingFifosAreTreatedAsA16550A)
             std::string expected = row.accesses;
             expected.replace(expected.find('B'), 1, before);
             expected.replace(expected.find('A'), 1, after);
-            EXPECT_EQ(process_com2(row.mode, chip.kind, row.on ? 0xC1 : 0x00, row.result, name), expected) << name;
+            EXPECT_EQ(process_com2(row.mode, chip.kind, row.on ? 0xC1 : 0x00, row.result, name), expected)
+                << name;
             EXPECT_EQ(console_capture::output(),
                       std::string("COM2's UART at #02F8 is a 16550A with its FIFOs ") + row.ending + "\n")
                 << name;

@@ -38,8 +38,9 @@ void decode_chip(uint8_t choice, ComSetup& setup, Reader& reader)
 {
     static const Chip chips[8] = {Chip::UART_16550A, Chip::UART_8250, Chip::UART_16550, Chip::UART_16550A,
                                   Chip::EMPTY_BUS,   Chip::SCRIPTED,  Chip::SCRIPTED,   Chip::UART_16550A};
-    static const Chip further_chips[6] = {Chip::UART_16550A,        Chip::UART_16750,      Chip::UART_16750_64,
-                                          Chip::UART_16650_PENDING, Chip::FLOATING_BUS_7F, Chip::FLOATING_BUS_BF};
+    static const Chip further_chips[6] = {Chip::UART_16550A,     Chip::UART_16750,
+                                          Chip::UART_16750_64,   Chip::UART_16650_PENDING,
+                                          Chip::FLOATING_BUS_7F, Chip::FLOATING_BUS_BF};
     setup.has_chip = choice != 0;
     setup.chip = chips[choice & 0x07];
     if (choice == 7) {
@@ -178,7 +179,7 @@ RunRecord run_case(const FuzzCase& fuzz_case)
     argv.push_back(nullptr);
 
     RunRecord record{};
-    record.status = siloset_main(static_cast<int>(strings.size()), argv.data());
+    record.status = siloset_main(static_cast<int16_t>(strings.size()), argv.data());
     record.output = console_capture::output();
     record.accesses = model::accesses();
     record.bda_reads = model::bda_reads();

@@ -60,14 +60,13 @@ const char* const mode_names[] = {"enable", "off", "status"};
 
 // What base + 2 answered to the probe's enable write, from its two reads.
 enum class Answer {
-    NOTHING_ANSWERS, // bits 3-0 all set, as no UART reads: an empty or floating bus
-    UNUSABLE_FIFOS,  // bits 7-6 10 or 01: a 16550's broken FIFOs
-    NO_FIFOS,        // bits 7-6 00: an 8250 or 16450
-    FIFOS_OFF,       // bits 7-6 11 after, 00 before: a 16550A found with FIFOs off
-    FIFOS_ON,        // bits 7-6 11 after, not 00 before: a 16550A found with FIFOs on
+    NOTHING_ANSWERS,  // bits 3-0 all set, as no UART reads: an empty or floating bus
+    UNUSABLE_FIFOS,   // bits 7-6 10 or 01: a 16550's broken FIFOs
+    NO_FIFOS,         // bits 7-6 00: an 8250 or 16450
+    FIFOS_OFF,        // bits 7-6 11 after, 00 before: a 16550A found with FIFOs off
+    FIFOS_ON,         // bits 7-6 11 after, not 00 before: a 16550A found with FIFOs on
 };
-const char* const answer_names[] = {"nothing answers", "unusable FIFOs", "no FIFOs", "FIFOs off",
-                                    "FIFOs on"};
+const char* const answer_names[] = {"nothing answers", "unusable FIFOs", "no FIFOs", "FIFOs off", "FIFOs on"};
 
 Answer classify(uint8_t before, uint8_t after)
 {

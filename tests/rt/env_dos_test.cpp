@@ -78,9 +78,9 @@ TEST_F(Environment, ConvertsAValueOfAnyLength)
         const char* number;
     };
     const Case cases[] = {
-        {255, ' ', "14", "14"},   {256, ' ', "80", "80"},   {256, '0', "14", "14"},  {300, ' ', "4", "4"},
-        {300, '0', "14", "14"},   {1000, ' ', "8", "8"},    {1000, '0', "80", "80"}, {30000, ' ', "14", "14"},
-        {30000, '0', "4", "4"},   {241, ' ', "8", "8"},     {242, ' ', "80", "80"},
+        {255, ' ', "14", "14"}, {256, ' ', "80", "80"}, {256, '0', "14", "14"},  {300, ' ', "4", "4"},
+        {300, '0', "14", "14"}, {1000, ' ', "8", "8"},  {1000, '0', "80", "80"}, {30000, ' ', "14", "14"},
+        {30000, '0', "4", "4"}, {241, ' ', "8", "8"},   {242, ' ', "80", "80"},
     };
     for (const Case& c : cases) {
         const std::string digits = c.digits;
@@ -88,7 +88,8 @@ TEST_F(Environment, ConvertsAValueOfAnyLength)
         ASSERT_EQ(value.size(), c.length);
         // a block holds at most 32 KB, so the longest value stands alone
         const bool alone = c.length > 10000;
-        const std::string others = alone ? "" : "SILOSET_DEPT=" + value + "\0SILOSET_DEPTHX="s + value + "\0"s;
+        const std::string others =
+            alone ? "" : "SILOSET_DEPT=" + value + "\0SILOSET_DEPTHX="s + value + "\0"s;
         SCOPED_TRACE(std::to_string(c.length) + " characters of '" + c.padding + "' then " + c.digits);
         dos_model::set_environment(block(others + "SILOSET_DEPTH=" + value + "\0PATH=Z:\\\0"s));
         EXPECT_EQ(number_of("SILOSET_DEPTH"), c.number);

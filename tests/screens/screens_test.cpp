@@ -44,7 +44,8 @@ TEST(Screens, OnlyTheBoxGoesThroughTheBoxCall)
     console_capture::clear();
     show_banner(0);
     const std::string hr(76, '\xCD');
-    EXPECT_EQ(console_capture::box_bytes(), "\xC9" + hr + "\xBB" + "\xBA\xBA\xBA\xBA\xBA\xBA" + "\xC8" + hr + "\xBC");
+    EXPECT_EQ(console_capture::box_bytes(),
+              "\xC9" + hr + "\xBB" + "\xBA\xBA\xBA\xBA\xBA\xBA" + "\xC8" + hr + "\xBC");
     console_capture::clear();
     show_help();
     EXPECT_EQ(console_capture::box_bytes(), "");

@@ -170,11 +170,15 @@ TEST_F(FifoTest, ProbeLeavesFifosAsItFoundThem)
         uint8_t fcr_after;
     };
     const Case cases[] = {
-        {Chip::UART_16550A, 0x00, 0x00}, {Chip::UART_16550A, 0x01, 0x81},  // on at depth 1, now on at depth 8
-        {Chip::UART_16550, 0x00, 0x00},  // unusable FIFOs switched off, not left on
-        {Chip::UART_16550, 0x41, 0x00},  {Chip::UART_8250, 0x00, 0x81},  // writes to an 8250 have no effect
-        {Chip::UART_16750_64, 0x00, 0x00}, {Chip::UART_16750_64, 0xC1, 0x81},
-        {Chip::UART_16650_PENDING, 0x00, 0x00}, {Chip::UART_16650_PENDING, 0x41, 0x81},
+        {Chip::UART_16550A, 0x00, 0x00},
+        {Chip::UART_16550A, 0x01, 0x81},  // on at depth 1, now on at depth 8
+        {Chip::UART_16550, 0x00, 0x00},   // unusable FIFOs switched off, not left on
+        {Chip::UART_16550, 0x41, 0x00},
+        {Chip::UART_8250, 0x00, 0x81},  // writes to an 8250 have no effect
+        {Chip::UART_16750_64, 0x00, 0x00},
+        {Chip::UART_16750_64, 0xC1, 0x81},
+        {Chip::UART_16650_PENDING, 0x00, 0x00},
+        {Chip::UART_16650_PENDING, 0x41, 0x81},
     };
     for (const Case& c : cases) {
         model::reset();

@@ -9,16 +9,16 @@
 #include <vector>
 
 enum class Chip {
-    UART_8250,          // 8250 or 16450: the IIR alone, FCR writes have no effect
-    UART_16550,         // FIFOs enable but are unusable: IIR bits 7-6 read 10
-    UART_16550A,        // working FIFOs: IIR bits 7-6 read 11 while enabled
-    UART_16750,         // 16750 in 16-byte mode: reads as a 16550A
-    UART_16750_64,      // 16750 in 64-byte mode (set under DLAB, kept by FCR writes): IIR bit 5 set while enabled
-    UART_16650_PENDING, // 16650/16950 with a special-character interrupt pending: IIR bits 5-4 read 01
-    EMPTY_BUS,          // nothing answers: every read gives 0xFF
-    FLOATING_BUS_7F,    // nothing answers, the bus floats to 0x7F
-    FLOATING_BUS_BF,    // nothing answers, the bus floats to 0xBF
-    SCRIPTED,           // reads come from a list, the last one repeating; writes are kept
+    UART_8250,      // 8250 or 16450: the IIR alone, FCR writes have no effect
+    UART_16550,     // FIFOs enable but are unusable: IIR bits 7-6 read 10
+    UART_16550A,    // working FIFOs: IIR bits 7-6 read 11 while enabled
+    UART_16750,     // 16750 in 16-byte mode: reads as a 16550A
+    UART_16750_64,  // 16750 in 64-byte mode (set under DLAB, kept by FCR writes): IIR bit 5 set while enabled
+    UART_16650_PENDING,  // 16650/16950 with a special-character interrupt pending: IIR bits 5-4 read 01
+    EMPTY_BUS,           // nothing answers: every read gives 0xFF
+    FLOATING_BUS_7F,     // nothing answers, the bus floats to 0x7F
+    FLOATING_BUS_BF,     // nothing answers, the bus floats to 0xBF
+    SCRIPTED,            // reads come from a list, the last one repeating; writes are kept
 };
 
 struct PortAccess {
