@@ -5,6 +5,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
+// The most entries the 16-bit count can hold, the program's name included.
+constexpr int16_t ARGS_MAX = 0x7FFF;
+
 void args_init(int16_t argc, char** argv);
 void args_reset();
 void set_switch_char1(char c);

@@ -81,10 +81,9 @@ static int16_t resolve_depth()
     return static_cast<int16_t>(depth);
 }
 
-int siloset_main(int argc, char** argv)
+int siloset_main(int16_t argc, char** argv)
 {
-    // the scanner counts in 16 bits; no real command line comes near the limit
-    args_init(static_cast<int16_t>(argc > 0x7FFF ? 0x7FFF : argc), argv);
+    args_init(argc, argv);
     show_banner(0);
     if (switch_present('?') != 0 || argc <= 1) {
         show_help();

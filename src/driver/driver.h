@@ -17,5 +17,6 @@ extern ActionMode action_mode;
 // Finds, probes and switches one port, prints its line; 1 when its FIFOs are on.
 int16_t process_port(int16_t port, int16_t depth);
 
-// The program: argument count and vector in, exit status (0 or 1) out.
-int siloset_main(int argc, char** argv);
+// The program: argument count (the name included) and vector in, exit status
+// (0 or 1) out. The platform's entry refuses a count the scanner cannot hold.
+int siloset_main(int16_t argc, char** argv);

@@ -20,7 +20,7 @@ extern "C" int dos_main()
     const int16_t count =
         split_command_tail(reinterpret_cast<const char*>(psp + 0x81), length, tail_storage, args + 1, 64);
     args[1 + count] = nullptr;
-    const int status = siloset_main(1 + count, args);
+    const int status = siloset_main(static_cast<int16_t>(1 + count), args);
     console_flush();
     return status;
 }

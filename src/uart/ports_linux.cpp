@@ -10,19 +10,32 @@
 
 #include "rt/console.h"
 #include "uart/ports.h"
+#include "uart/ports_linux.h"
 
 static const unsigned char* low_memory;  // page 0 of physical memory, once mapped
 static uint16_t granted_port;            // the one port ioperm currently allows
+
+const char* access_hint(int error, bool root)
+{
+    if (error == ENOENT) {
+        return "there is no device file /dev/mem, and the kernel may be built without CONFIG_DEVMEM";
+    }
+    if (!root) {
+        return "run siloset as root";
+    }
+    if (error == EPERM) {
+        return "the kernel refuses it even to root, as it does in lockdown mode";
+    }
+    return "the kernel refuses it even to root";
+}
 
 // Nothing has been written to a UART when this runs: say what failed and stop.
 [[noreturn]] static void access_failed(const char* what, int error)
 {
     console_flush();
     char line[320];
-    const char* fix = error == ENOENT
-                          ? "this kernel offers no /dev/mem (CONFIG_DEVMEM); SILOSET cannot run on it"
-                          : "run siloset as root (for example with sudo), on a kernel not in lockdown mode";
-    const int length = snprintf(line, sizeof line, "siloset: %s: %s; %s.\n", what, strerror(error), fix);
+    const int length = snprintf(line, sizeof line, "siloset: %s: %s; %s.\n", what, strerror(error),
+                                access_hint(error, geteuid() == 0));
     if (length > 0) {
         const size_t count =
             static_cast<size_t>(length) < sizeof line ? static_cast<size_t>(length) : sizeof line - 1;

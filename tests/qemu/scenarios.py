@@ -23,7 +23,7 @@ BAD_DEPTH_ENVIRONMENT = (
 )
 NO_DEV_MEM = (
     "siloset: cannot open /dev/mem to read the BIOS data area: Permission denied;"
-    " run siloset as root (for example with sudo), on a kernel not in lockdown mode.\n"
+    " run siloset as root.\n"
 )
 
 # Writes to base + 2 for one port by the run's mode and the FIFO state the probe

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "uart/ports.h"
+#include "uart/ports_linux.h"
 
 namespace {
 
@@ -77,7 +79,9 @@ struct Outcome {
     int status;  // exit status, or -1 when it did not exit normally
 };
 
-Outcome run_unprivileged(std::vector<std::string> args, const char* depth_variable = nullptr)
+// With closed_output, standard output is a pipe whose reader has gone before the run starts.
+Outcome run_unprivileged(std::vector<std::string> args, const char* depth_variable = nullptr,
+                         bool closed_output = false)
 {
     args.insert(args.begin(), "siloset");
     std::vector<char*> argv;
@@ -92,17 +96,25 @@ Outcome run_unprivileged(std::vector<std::string> args, const char* depth_variab
     }
     envp.push_back(nullptr);
 
-    const int out = temporary_file();
+    int out = temporary_file();
     const int err = temporary_file();
+    int pipe_ends[2] = {-1, -1};
+    if (closed_output) {
+        EXPECT_EQ(pipe(pipe_ends), 0);
+        close(pipe_ends[0]);
+    }
     const pid_t child = fork();
     if (child == 0) {
-        dup2(out, STDOUT_FILENO);
+        dup2(closed_output ? pipe_ends[1] : out, STDOUT_FILENO);
         dup2(err, STDERR_FILENO);
         if (!become_unprivileged()) {
             _exit(99);
         }
         execve(SILOSET_BINARY, argv.data(), envp.data());
         _exit(98);
+    }
+    if (closed_output) {
+        close(pipe_ends[1]);
     }
     int wait_status = 0;
     waitpid(child, &wait_status, 0);
@@ -155,6 +167,58 @@ TEST(LinuxConsole, HelpIsPlainAsciiWithLfLineEnds)
     EXPECT_EQ(help.substr(help.size() - 2), "\n\n");  // the last help row is empty
 }
 
+TEST(LinuxConsole, AClosedOutputPipeDoesNotStopTheRun)
+{
+    // far more output than the console's buffer holds, so it is written while the run goes on
+    std::vector<std::string> args(3000, "x");
+    Outcome o = run_unprivileged(args, nullptr, true);
+    EXPECT_EQ(o.status, 0) << "the run did not end normally";
+    EXPECT_EQ(o.err, "");
+    // the run reaches its last argument: a port, which stops it for want of privilege
+    args.push_back("1");
+    o = run_unprivileged(args, nullptr, true);
+    EXPECT_EQ(o.status, 2) << "the run did not reach COM1";
+    EXPECT_EQ(o.err.rfind("siloset: cannot open /dev/mem", 0), 0u) << o.err;
+}
+
+TEST(LinuxConsole, ACommandLineLongerThanTheScannerHoldsIsRefused)
+{
+    // the name and 32766 arguments fit the scanner's 16-bit count; the 32767th is refused
+    std::vector<std::string> args(32765, "/X");
+    args.push_back("9");
+    Outcome o = run_unprivileged(args);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, BANNER + "COM9 is invalid. Must be 1,2,3 or 4.\a\n");
+    EXPECT_EQ(o.err, "");
+    args.insert(args.begin(), "1");
+    o = run_unprivileged(args);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.out, "");  // nothing done, nothing printed, no port touched
+    EXPECT_EQ(o.err, "siloset: 32767 arguments are more than the 32766 it can take; nothing was done.\n");
+}
+
+TEST(LinuxAccess, HintFitsTheCause)
+{
+    struct Case {
+        int error;
+        bool root;
+        const char* hint;
+    };
+    const Case cases[] = {
+        {ENOENT, true, "there is no device file /dev/mem, and the kernel may be built without CONFIG_DEVMEM"},
+        {ENOENT, false,
+         "there is no device file /dev/mem, and the kernel may be built without CONFIG_DEVMEM"},
+        {EACCES, false, "run siloset as root"},
+        {EPERM, false, "run siloset as root"},
+        {EPERM, true, "the kernel refuses it even to root, as it does in lockdown mode"},
+        {ENXIO, true, "the kernel refuses it even to root"},
+        {EACCES, true, "the kernel refuses it even to root"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_STREQ(access_hint(c.error, c.root), c.hint) << c.error << (c.root ? " as root" : "");
+    }
+}
+
 TEST(LinuxAccess, UnprivilegedRunStopsBeforeAnyRegister)
 {
     for (const std::vector<std::string>& args :
@@ -170,8 +234,8 @@ TEST(LinuxAccess, UnprivilegedRunStopsBeforeAnyRegister)
                                  o.err.find("Operation not permitted") != std::string::npos ||
                                  o.err.find("No such file or directory") != std::string::npos;
         EXPECT_TRUE(names_errno) << o.err;
-        EXPECT_TRUE(o.err.find("root") != std::string::npos ||
-                    o.err.find("CONFIG_DEVMEM") != std::string::npos)
+        EXPECT_TRUE(o.err.find("run siloset as root.\n") != std::string::npos ||
+                    o.err.find("CONFIG_DEVMEM.\n") != std::string::npos)
             << o.err;
     }
 }
@@ -188,7 +252,7 @@ TEST(LinuxAccess, PortAccessWithoutPermissionExitsBeforeTheInstruction)
             _exit(0);
         },
         ::testing::ExitedWithCode(2),
-        "siloset: cannot get access to I/O port 0x2fa \\(ioperm\\): .*; .*root");
+        "siloset: cannot get access to I/O port 0x2fa \\(ioperm\\): .*; run siloset as root\\.");
     EXPECT_EXIT(
         {
             if (!become_unprivileged()) {
