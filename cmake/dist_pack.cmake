@@ -1,0 +1,38 @@
+# Packs the DOS package; run by the dist target as
+#   cmake -DSOURCE_DIR=... -DBINARY_DIR=... -DZIP_FILE=.../siloset.zip -P dist_pack.cmake
+# The files, in FreeDOS's layout; every text in it has CR LF line ends.
+set(files
+  APPINFO/SILOSET.LSM
+  BIN/SILOSET.COM
+  DOC/SILOSET/SILOSET.TXT
+)
+
+foreach(tool python3 zip)
+  find_program(tool_${tool} ${tool})
+  if(NOT tool_${tool})
+    message(FATAL_ERROR "The DOS package needs ${tool}, which is not on the PATH.")
+  endif()
+endforeach()
+
+# run(EXECUTE_PROCESS_ARGUMENTS...): stops the packing when the command fails
+function(run)
+  execute_process(${ARGN} RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    list(JOIN ARGN " " command)
+    message(FATAL_ERROR "${command}: ${status}")
+  endif()
+endfunction()
+
+set(stage "${BINARY_DIR}/dist-stage")
+file(REMOVE_RECURSE "${stage}")
+file(MAKE_DIRECTORY "${stage}/APPINFO" "${stage}/BIN" "${stage}/DOC/SILOSET")
+file(COPY_FILE "${BINARY_DIR}/SILOSET.LSM" "${stage}/APPINFO/SILOSET.LSM")
+file(COPY_FILE "${BINARY_DIR}/SILOSET.COM" "${stage}/BIN/SILOSET.COM")
+run(COMMAND ${tool_python3} "${SOURCE_DIR}/cmake/readme_to_txt.py" "${SOURCE_DIR}/README.md"
+    "${stage}/DOC/SILOSET/SILOSET.TXT")
+
+# zip adds to an archive that exists, so start afresh; -k: DOS names
+get_filename_component(zip_dir "${ZIP_FILE}" DIRECTORY)
+file(MAKE_DIRECTORY "${zip_dir}")
+file(REMOVE "${ZIP_FILE}")
+run(COMMAND ${tool_zip} -q -D -X -k "${ZIP_FILE}" ${files} WORKING_DIRECTORY "${stage}")
