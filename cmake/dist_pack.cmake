@@ -4,6 +4,7 @@
 set(files
   APPINFO/SILOSET.LSM
   BIN/SILOSET.COM
+  DOC/SILOSET/LICENSE.TXT
   DOC/SILOSET/SILOSET.TXT
 )
 
@@ -28,6 +29,7 @@ file(REMOVE_RECURSE "${stage}")
 file(MAKE_DIRECTORY "${stage}/APPINFO" "${stage}/BIN" "${stage}/DOC/SILOSET")
 file(COPY_FILE "${BINARY_DIR}/SILOSET.LSM" "${stage}/APPINFO/SILOSET.LSM")
 file(COPY_FILE "${BINARY_DIR}/SILOSET.COM" "${stage}/BIN/SILOSET.COM")
+configure_file("${SOURCE_DIR}/LICENSE" "${stage}/DOC/SILOSET/LICENSE.TXT" @ONLY NEWLINE_STYLE CRLF)
 run(COMMAND ${tool_python3} "${SOURCE_DIR}/cmake/readme_to_txt.py" "${SOURCE_DIR}/README.md"
     "${stage}/DOC/SILOSET/SILOSET.TXT")
 
