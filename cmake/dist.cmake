@@ -9,8 +9,8 @@ configure_file("${CMAKE_CURRENT_LIST_DIR}/SILOSET.LSM.in" "${CMAKE_BINARY_DIR}/S
   @ONLY NEWLINE_STYLE CRLF)
 
 # Always rebuilt: it takes a moment, and it picks up every change to SILOSET.COM
-# or README.md. Its packages are checked and its tools looked for when it runs,
-# so that installing them needs no new configure.
+# and to the tracked files. Its packages are checked and its tools looked for
+# when it runs, so that installing them needs no new configure.
 add_custom_target(dist
   COMMAND "${PROJECT_SOURCE_DIR}/scripts/need" dist
   COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DBINARY_DIR=${CMAKE_BINARY_DIR}
