@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,21 +43,23 @@ const std::string BANNER = "╔" + HR +
                            "╚" +
                            HR + "╝\n";
 
+// The unprivileged user the tests run the program as, when they run as root.
+constexpr uid_t UNPRIVILEGED = 65534;
+
 // Drops root, if the tests run as root, so that no port and no /dev/mem can be reached.
 bool become_unprivileged()
 {
     if (geteuid() == 0) {
-        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(UNPRIVILEGED) != 0 || setuid(UNPRIVILEGED) != 0) {
             return false;
         }
     }
     return geteuid() != 0;
 }
 
-std::string slurp(int fd)
+std::string read_all(int fd)
 {
     std::string text;
-    lseek(fd, 0, SEEK_SET);
     char chunk[4096];
     for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;) {
         text.append(chunk, static_cast<size_t>(n));
@@ -65,12 +68,64 @@ std::string slurp(int fd)
     return text;
 }
 
+std::string slurp(int fd)
+{
+    lseek(fd, 0, SEEK_SET);
+    return read_all(fd);
+}
+
 int temporary_file()
 {
     char name[] = "/tmp/siloset-test-XXXXXX";
     const int fd = mkstemp(name);
     unlink(name);
     return fd;
+}
+
+// A copy of the program that the unprivileged user can execute: the build
+// tree may lie where that user cannot enter (a checkout in /root, mode 700).
+struct UnprivilegedCopy {
+    std::string dir;
+    std::string path;
+    std::string problem;  // why there is no copy; empty when there is
+
+    UnprivilegedCopy()
+    {
+        char name[] = "/tmp/siloset-test-XXXXXX";
+        if (mkdtemp(name) == nullptr) {
+            problem = std::string("mkdtemp /tmp/siloset-test-XXXXXX: ") + std::strerror(errno);
+            return;
+        }
+        dir = name;
+        path = dir + "/siloset";
+        // others may pass through the directory to the program, not list it
+        if (chmod(dir.c_str(), 0711) != 0) {
+            problem = "chmod " + dir + ": " + std::strerror(errno);
+            return;
+        }
+        std::ifstream in(SILOSET_BINARY, std::ios::binary);
+        std::ofstream out(path, std::ios::binary);
+        out << in.rdbuf();
+        out.close();
+        if (!in || !out || chmod(path.c_str(), 0755) != 0) {
+            problem = std::string("copying ") + SILOSET_BINARY + " to " + path + " failed";
+        }
+    }
+    ~UnprivilegedCopy()
+    {
+        if (!dir.empty()) {
+            unlink(path.c_str());
+            rmdir(dir.c_str());
+        }
+    }
+    UnprivilegedCopy(const UnprivilegedCopy&) = delete;
+    UnprivilegedCopy& operator=(const UnprivilegedCopy&) = delete;
+};
+
+const UnprivilegedCopy& unprivileged_copy()
+{
+    static const UnprivilegedCopy copy;  // removed when the test program exits
+    return copy;
 }
 
 struct Outcome {
@@ -96,7 +151,18 @@ Outcome run_unprivileged(std::vector<std::string> args, const char* depth_variab
     }
     envp.push_back(nullptr);
 
-    int out = temporary_file();
+    const UnprivilegedCopy& copy = unprivileged_copy();
+    if (!copy.problem.empty()) {
+        ADD_FAILURE() << "cannot run the program unprivileged: " << copy.problem;
+        return Outcome{"", "", -1};
+    }
+    // the child says on this pipe why it could not start the program; a successful exec closes it
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "pipe2: " << std::strerror(errno);
+        return Outcome{"", "", -1};
+    }
+    const int out = temporary_file();
     const int err = temporary_file();
     int pipe_ends[2] = {-1, -1};
     if (closed_output) {
@@ -105,19 +171,32 @@ Outcome run_unprivileged(std::vector<std::string> args, const char* depth_variab
     }
     const pid_t child = fork();
     if (child == 0) {
+        close(report[0]);
         dup2(closed_output ? pipe_ends[1] : out, STDOUT_FILENO);
         dup2(err, STDERR_FILENO);
-        if (!become_unprivileged()) {
-            _exit(99);
+        const char* step = "drop root";
+        if (become_unprivileged()) {
+            execve(copy.path.c_str(), argv.data(), envp.data());
+            step = "execute the program unprivileged";
         }
-        execve(SILOSET_BINARY, argv.data(), envp.data());
-        _exit(98);
+        char why[512];
+        const int length = std::snprintf(why, sizeof why, "the child could not %s (%s): %s", step,
+                                         copy.path.c_str(), std::strerror(errno));
+        if (length > 0 && write(report[1], why, std::min(static_cast<size_t>(length), sizeof why - 1)) < 0) {
+            _exit(126);
+        }
+        _exit(127);
     }
     if (closed_output) {
         close(pipe_ends[1]);
     }
+    close(report[1]);
+    const std::string why = read_all(report[0]);
     int wait_status = 0;
     waitpid(child, &wait_status, 0);
+    if (!why.empty()) {
+        ADD_FAILURE() << why;
+    }
     const int status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
     return Outcome{slurp(out), slurp(err), status};
 }
