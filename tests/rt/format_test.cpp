@@ -10,7 +10,12 @@ namespace {
 template <typename... Args> std::string formatted(const char* format, Args... args)
 {
     console_capture::clear();
+    // every caller passes a literal format, which the compiler cannot see through the template
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-security"
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
     rt_printf(format, args...);
+#pragma GCC diagnostic pop
     return console_capture::output();
 }
 
