@@ -28,7 +28,9 @@ const processors = [
 // banner stays on: without it the shell clears the screen with ESC [2J, and
 // when this build sleeps inside that escape it traps on waking (WebAssembly
 // "unreachable" in device_CON::Write), more often the busier the host is.
-// No redirection either: this build may trap when it closes a redirected file.
+// No redirection either: when a program whose output went to a file ends,
+// this build often traps as it closes that file ("null function or function
+// signature mismatch" in DOS_CloseFile), so the suite reads the console.
 function dosbox_conf(cputype) {
   return [
     "[dosbox]", "memsize=1", "startbanner=true", "fastbioslogo=true",

@@ -1,7 +1,7 @@
 // ARGS: SILOSET.COM's own DOS start-up with this in place of the program:
 // prints the argument vector it builds, argument 0 (the program's path) first,
 // one "n [text]" a line, and ends with exit status 3 to show that the status
-// comes through.
+// comes through, or 4 when the vector lacks its closing null pointer.
 #include "driver/driver.h"
 #include "rt/rt.h"
 
