@@ -2,7 +2,8 @@
 // emulated PCs with an 8086, 80186, 80286, 80386, 80486 and Pentium (DOSBox-X
 // of the npm package "emulators", its dist/ folder DIST), with SILOSET.COM and
 // the suite's tools from BUILD and the help text HELP, and compares what each
-// wrote to the console, byte for byte, with what it must write there.
+// wrote to the console, byte for byte, with what it must write there. Each
+// PC has SILOSET_CPU_TIMEOUT seconds (default 30) to end its batch.
 "use strict";
 const fs = require("fs");
 const path = require("path");
@@ -23,7 +24,8 @@ const processors = [
   { cputype: "pentium", refused: false, flags: "0000 7000" },
 ];
 
-// A small, fast PC: no BIOS logo pause, fixed cycles, a 16550A behind COM1
+// A small PC that starts fast: no second of BIOS logo, fixed cycles (with
+// "max" DOSBox-X takes a second to find its speed), a 16550A behind COM1
 // (DOSBox-X's dummy serial port), no COM2, so its BIOS word is 0. The welcome
 // banner stays on: without it the shell clears the screen with ESC [2J, and
 // when this build sleeps inside that escape it traps on waking (WebAssembly
