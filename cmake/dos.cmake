@@ -5,13 +5,18 @@ enable_language(ASM)
 
 set(SILOSET_DOS_SIZE_LIMIT 8192)
 
-set(SILOSET_DOS_SOURCES
+# The start-up and the DOS services, which the suite's ARGS tool links too.
+set(SILOSET_DOS_RT_SOURCES
   ${PROJECT_SOURCE_DIR}/src/rt/start_dos.S
   ${PROJECT_SOURCE_DIR}/src/rt/main_dos.cpp
   ${PROJECT_SOURCE_DIR}/src/rt/cmdtail.cpp
   ${PROJECT_SOURCE_DIR}/src/rt/console_dos.cpp
   ${PROJECT_SOURCE_DIR}/src/rt/env_dos.cpp
   ${PROJECT_SOURCE_DIR}/src/rt/dos_calls.cpp
+)
+
+set(SILOSET_DOS_SOURCES
+  ${SILOSET_DOS_RT_SOURCES}
   ${PROJECT_SOURCE_DIR}/src/uart/ports_dos.cpp
   ${PROJECT_SOURCE_DIR}/src/driver/depth_text_dos.cpp
 )
@@ -50,7 +55,7 @@ add_custom_command(
 add_custom_target(siloset_com ALL DEPENDS ${SILOSET_COM})
 
 # Tools of the DOSBox suite, each one small .COM in assembly.
-foreach(tool bdaword inport)
+foreach(tool bdaword inport dosver flags)
   string(TOUPPER ${tool} tool_name)
   add_library(dos_tool_${tool} OBJECT ${PROJECT_SOURCE_DIR}/tests/dos/tools/${tool}.S)
   target_compile_options(dos_tool_${tool} PRIVATE -m16)
@@ -64,6 +69,30 @@ foreach(tool bdaword inport)
   )
   list(APPEND SILOSET_DOS_TOOLS ${CMAKE_BINARY_DIR}/${tool_name}.COM)
 endforeach()
+
+# ARGS: the start-up of SILOSET.COM around a program that prints the argument
+# vector, to show what the start-up gives under each DOS version.
+add_library(dos_tool_args OBJECT
+  ${SILOSET_DOS_RT_SOURCES}
+  ${PROJECT_SOURCE_DIR}/src/rt/format.cpp
+  ${PROJECT_SOURCE_DIR}/src/rt/text.cpp
+  ${PROJECT_SOURCE_DIR}/tests/dos/tools/args.cpp
+)
+target_include_directories(dos_tool_args PRIVATE ${PROJECT_SOURCE_DIR}/src)
+target_compile_options(dos_tool_args PRIVATE
+  $<$<COMPILE_LANGUAGE:CXX>:${SILOSET_DOS_CXX_FLAGS}>
+  $<$<COMPILE_LANGUAGE:ASM>:-m16>
+)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/ARGS.COM
+  COMMAND ${CMAKE_LINKER} -m elf_i386 -T ${SILOSET_DOS_LD_SCRIPT} --gc-sections --no-warn-rwx-segments
+          --oformat elf32-i386 -o ${CMAKE_BINARY_DIR}/ARGS.ELF $<TARGET_OBJECTS:dos_tool_args>
+  COMMAND ${CMAKE_OBJCOPY} -O binary ${CMAKE_BINARY_DIR}/ARGS.ELF ${CMAKE_BINARY_DIR}/ARGS.COM
+  DEPENDS dos_tool_args $<TARGET_OBJECTS:dos_tool_args> ${SILOSET_DOS_LD_SCRIPT}
+  COMMAND_EXPAND_LISTS
+  VERBATIM
+)
+list(APPEND SILOSET_DOS_TOOLS ${CMAKE_BINARY_DIR}/ARGS.COM)
 add_custom_target(dos_test_tools ALL DEPENDS ${SILOSET_DOS_TOOLS})
 
 include(${CMAKE_CURRENT_LIST_DIR}/dist.cmake OPTIONAL)

@@ -1,6 +1,7 @@
 // BDAWORD n hhhh: sets the BIOS data area word that holds COMn's base address
 // to hhhh, so that a test can point a COM port at an address of its choice.
         .code16
+        .arch   i8086, nojumps
         .section .text.start, "ax"
         .globl  _start
 _start:

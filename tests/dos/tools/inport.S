@@ -1,6 +1,7 @@
 // INPORT hhhh: prints the byte read from I/O port hhhh as two hex digits,
 // to show what the emulated bus answers at an address.
         .code16
+        .arch   i8086, nojumps
         .section .text.start, "ax"
         .globl  _start
 _start:
@@ -12,10 +13,10 @@ _start:
         in      %dx, %al
         mov     $digits, %di
         mov     %al, %ah
-        shr     $4, %al
+        mov     $4, %cl
+        shr     %cl, %al
         call    put_digit
         mov     %ah, %al
-        and     $0x0F, %al
         call    put_digit
         mov     $digits, %dx
         mov     $digits_end - digits, %cx
@@ -26,14 +27,6 @@ usage:
         mov     $message_end - message, %cx
         mov     $1, %al
         jmp     write_and_exit
-
-put_digit:
-        add     $'0', %al
-        cmp     $'9', %al
-        jbe     1f
-        add     $'A' - '9' - 1, %al
-1:      stosb
-        ret
 
 #include "tail.inc"
 
