@@ -41,7 +41,7 @@ TEST_F(Environment, FindsTheValueByItsExactName)
 {
     struct Case {
         std::string strings;
-        const char* number;
+        std::string number;
     };
     const Case cases[] = {
         {"PATH=Z:\\\0SILOSET_DEPTH=14\0"s, "14"},
@@ -53,7 +53,7 @@ TEST_F(Environment, FindsTheValueByItsExactName)
         {"SILOSET_DEPTH= 8 x=y\0"s, "8"},
         {"SILOSET_DEPTH=\t\n\v\f\r+14\0"s, "14"},
         {"SILOSET_DEPTH=-8\0"s, "-8"},
-        {"SILOSET_DEPTH=99999999999999999999999\0"s, std::to_string(LONG_MAX).c_str()},
+        {"SILOSET_DEPTH=99999999999999999999999\0"s, std::to_string(LONG_MAX)},
         {"A=1\0SILOSET_DEPTH=8\0SILOSET_DEPTH=4\0"s, "8"},
         {"SILOSET_DEPTH=4\0"s + "\0"s + "SILOSET_DEPTH=8\0"s, "4"},
         {"A=1\0\0SILOSET_DEPTH=8\0"s, "not set"},  // after the block's end
