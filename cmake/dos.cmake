@@ -20,10 +20,15 @@ set(SILOSET_DOS_SOURCES
 # the link, where a call made once is inlined and a register that a callee
 # leaves alone need not be saved. -g costs no byte of the image: its line
 # table tells tests/dos/size-report which source file each code byte came from.
+# For size, measured one by one: -fno-tree-loop-im, since a value hoisted out
+# of a loop takes one of the few registers and is spilled to the stack, where
+# every access costs a prefix and a SIB byte; -fcall-used-edi, since the image
+# is one program with one calling convention of its own (the start-up only
+# calls into it), so that a function that uses EDI need not save it.
 set(SILOSET_DOS_CXX_FLAGS
   -m16 -march=i386 -Os ${SILOSET_CORE_FLAGS} -fno-pic -fno-asynchronous-unwind-tables -nostdlib
   -ffunction-sections -fdata-sections -mregparm=3 -fomit-frame-pointer -mpreferred-stack-boundary=2
-  -malign-data=abi -fno-tree-loop-optimize -flto -g
+  -malign-data=abi -fno-tree-loop-optimize -fno-tree-loop-im -fcall-used-edi -flto -g
   -Wall -Wextra -Wshadow -Wundef -Werror
 )
 

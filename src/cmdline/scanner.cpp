@@ -82,12 +82,13 @@ const char* next_switch_value(char* buffer, size_t size)
 
 const char* first_arg()
 {
-    scan_letter = '\0';
     scan_cursor = 1;
-    return scan_args(nullptr, 0);
+    return next_arg();
 }
 
-const char* next_arg()
+// Kept out of line: first_arg and the driver's walk call it, and each copy
+// would set the scan state and call scan_args on its own.
+__attribute__((noinline)) const char* next_arg()
 {
     scan_letter = '\0';
     return scan_args(nullptr, 0);

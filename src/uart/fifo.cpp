@@ -29,7 +29,9 @@ uint8_t trigger_bits(int16_t depth)
     return 2;
 }
 
-static uint8_t enable_value(int16_t depth)
+// Kept out of line: inlined into both its callers, and those into the
+// driver, it would be worked out again on every path through them.
+__attribute__((noinline)) static uint8_t enable_value(int16_t depth)
 {
     return static_cast<uint8_t>((trigger_bits(depth) << UART_FCR_TRIGGER_SHIFT) | UART_FCR_FIFO_ENABLE);
 }
