@@ -3,7 +3,7 @@
 # and address prefixes that real mode needs) and linked into a flat image.
 enable_language(ASM)
 
-set(SILOSET_DOS_SIZE_LIMIT 8192)
+set(SILOSET_DOS_SIZE_LIMIT 6144)
 
 set(SILOSET_DOS_SOURCES
   ${PROJECT_SOURCE_DIR}/src/rt/start_dos.S
