@@ -3,7 +3,7 @@
 # and address prefixes that real mode needs) and linked into a flat image.
 enable_language(ASM)
 
-set(SILOSET_DOS_SIZE_LIMIT 8192)
+set(SILOSET_DOS_SIZE_LIMIT 6144)
 
 # The start-up and the DOS services, which the suite's ARGS tool links too.
 set(SILOSET_DOS_RT_SOURCES
@@ -21,10 +21,19 @@ set(SILOSET_DOS_SOURCES
   ${PROJECT_SOURCE_DIR}/src/driver/depth_text_dos.cpp
 )
 
+# -flto: the modules stay apart in the sources and meet in one optimisation at
+# the link, where a call made once is inlined and a register that a callee
+# leaves alone need not be saved. -g costs no byte of the image: its line
+# table tells tests/dos/size-report which source file each code byte came from.
+# For size, measured one by one: -fno-tree-loop-im, since a value hoisted out
+# of a loop takes one of the few registers and is spilled to the stack, where
+# every access costs a prefix and a SIB byte; -fcall-used-edi, since the image
+# is one program with one calling convention of its own (the start-up only
+# calls into it), so that a function that uses EDI need not save it.
 set(SILOSET_DOS_CXX_FLAGS
   -m16 -march=i386 -Os ${SILOSET_CORE_FLAGS} -fno-pic -fno-asynchronous-unwind-tables -nostdlib
   -ffunction-sections -fdata-sections -mregparm=3 -fomit-frame-pointer -mpreferred-stack-boundary=2
-  -malign-data=abi -fno-tree-loop-optimize
+  -malign-data=abi -fno-tree-loop-optimize -fno-tree-loop-im -fcall-used-edi -flto -g
   -Wall -Wextra -Wshadow -Wundef -Werror
 )
 
@@ -32,19 +41,20 @@ add_library(siloset_dos OBJECT ${SILOSET_CORE_SOURCES} ${SILOSET_DOS_SOURCES})
 target_include_directories(siloset_dos PRIVATE ${PROJECT_SOURCE_DIR}/src)
 target_compile_options(siloset_dos PRIVATE
   $<$<COMPILE_LANGUAGE:CXX>:${SILOSET_DOS_CXX_FLAGS}>
-  $<$<COMPILE_LANGUAGE:ASM>:-m16>
+  $<$<COMPILE_LANGUAGE:ASM>:-m16 -g>
 )
 
 set(SILOSET_DOS_LD_SCRIPT ${PROJECT_SOURCE_DIR}/src/rt/dos.ld)
 set(SILOSET_COM ${CMAKE_BINARY_DIR}/SILOSET.COM)
 # Linked as ELF, since ld drops unused sections (--gc-sections) only for ELF
 # output, then copied out as the flat image; the ELF and its map are what
-# nm, objdump and tests/dos/size-report read.
+# nm, objdump and tests/dos/size-report read. The compiler drives the link, so
+# that the link-time optimisation runs, with the same flags as the compile.
 add_custom_command(
   OUTPUT ${SILOSET_COM} ${CMAKE_BINARY_DIR}/SILOSET.ELF ${CMAKE_BINARY_DIR}/SILOSET.MAP
-  COMMAND ${CMAKE_LINKER} -m elf_i386 -T ${SILOSET_DOS_LD_SCRIPT} --gc-sections --no-warn-rwx-segments
-          --oformat elf32-i386 -Map=${CMAKE_BINARY_DIR}/SILOSET.MAP -o ${CMAKE_BINARY_DIR}/SILOSET.ELF
-          $<TARGET_OBJECTS:siloset_dos>
+  COMMAND ${CMAKE_CXX_COMPILER} ${SILOSET_DOS_CXX_FLAGS} -static -Wl,--build-id=none -Wl,-T,${SILOSET_DOS_LD_SCRIPT}
+          -Wl,--gc-sections -Wl,--no-warn-rwx-segments -Wl,--oformat,elf32-i386
+          -Wl,-Map=${CMAKE_BINARY_DIR}/SILOSET.MAP -o ${CMAKE_BINARY_DIR}/SILOSET.ELF $<TARGET_OBJECTS:siloset_dos>
   COMMAND ${CMAKE_OBJCOPY} -O binary ${CMAKE_BINARY_DIR}/SILOSET.ELF ${SILOSET_COM}
   COMMAND ${CMAKE_COMMAND} -DFILE=${SILOSET_COM} -DLIMIT=${SILOSET_DOS_SIZE_LIMIT}
           -P ${PROJECT_SOURCE_DIR}/cmake/dos_size.cmake

@@ -11,36 +11,31 @@ static char** scan_argv;
 static int16_t scan_argc;
 static uint8_t walk_started;
 
+// A NUL switch character makes nothing a switch: an empty argument is none.
 static bool is_switch(const char* arg)
 {
-    return (switch_char1 != '\0' && arg[0] == switch_char1) ||
-           (switch_char2 != '\0' && arg[0] == switch_char2);
+    return arg[0] != '\0' && (arg[0] == switch_char1 || arg[0] == switch_char2);
 }
 
 // The one scan routine: a switch search while scan_letter is set, else the
 // positional walk; the cursor moves only when something is found.
 static const char* scan_args(char* buffer, size_t size)
 {
+    const bool searching = scan_letter != '\0';
+    const char* found = nullptr;
     for (int16_t i = scan_cursor; i < scan_argc; ++i) {
         const char* arg = scan_argv[i];
-        if (scan_letter == '\0') {
-            if (!is_switch(arg)) {
-                scan_cursor = static_cast<int16_t>(i + 1);
-                return arg;
-            }
-        } else if (is_switch(arg) && arg[1] == scan_letter) {
-            // arg[1] is the letter, not NUL, so the value starts at arg[2]
-            if (buffer != nullptr) {
-                text_copy(buffer, size, arg + 2);
-            }
+        // a switch's letter is arg[1], not NUL when it matches, so its value starts at arg[2]
+        if (is_switch(arg) == searching && (!searching || arg[1] == scan_letter)) {
             scan_cursor = static_cast<int16_t>(i + 1);
-            return arg + 2;
+            found = searching ? arg + 2 : arg;
+            break;
         }
     }
-    if (scan_letter != '\0' && buffer != nullptr) {
-        text_copy(buffer, size, "");
+    if (searching && buffer != nullptr) {
+        text_copy(buffer, size, found != nullptr ? found : "");
     }
-    return nullptr;
+    return found;
 }
 
 void args_init(int16_t argc, char** argv)
@@ -87,12 +82,13 @@ const char* next_switch_value(char* buffer, size_t size)
 
 const char* first_arg()
 {
-    scan_letter = '\0';
     scan_cursor = 1;
-    return scan_args(nullptr, 0);
+    return next_arg();
 }
 
-const char* next_arg()
+// Kept out of line: first_arg and the driver's walk call it, and each copy
+// would set the scan state and call scan_args on its own.
+__attribute__((noinline)) const char* next_arg()
 {
     scan_letter = '\0';
     return scan_args(nullptr, 0);

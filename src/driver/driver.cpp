@@ -21,61 +21,53 @@ int16_t process_port(int16_t port, int16_t depth)
                   port);
         return 0;
     }
-    const unsigned shown_base = base;
     const ProbeResult probe = is_it_16550(base, depth);
+    // every line begins with the port and its base; a 16550A's line goes on
+    // with the same words, and ends by what was done to its FIFOs
+    const char* chip = "is a 16550A with its FIFOs ";
+    const char* ending;
+    int16_t on = 0;
     if (probe == PROBE_NO_FIFO) {
-        rt_printf("COM%1d's UART at #%04X does not have FIFOs.\n", port, shown_base);
-        return 0;
-    }
-    if (action_mode == MODE_OFF) {
+        chip = "";
+        ending = "does not have FIFOs.\n";
+    } else if (action_mode == MODE_OFF) {
+        ending = "already OFF.\n";
         if (probe == PROBE_WAS_ON) {
             fifo_disable(base);
-            rt_printf("COM%1d's UART at #%04X is a 16550A with its FIFOs NOW OFF.\n", port, shown_base);
-        } else {
-            rt_printf("COM%1d's UART at #%04X is a 16550A with its FIFOs already OFF.\n", port, shown_base);
+            ending = "NOW OFF.\n";
         }
-        return 0;
-    }
-    if (action_mode == MODE_STATUS) {
+    } else if (action_mode == MODE_STATUS) {
+        ending = "OFF.\n";
         if (probe == PROBE_WAS_ON) {
-            rt_printf("COM%1d's UART at #%04X is a 16550A with its FIFOs ON (depth reset to %d).\n", port,
-                      shown_base, depth);
-            return 1;
+            ending = "ON (depth reset to %d).\n";
+            on = 1;
         }
-        rt_printf("COM%1d's UART at #%04X is a 16550A with its FIFOs OFF.\n", port, shown_base);
-        return 0;
-    }
-    fifo_enable(base, depth);
-    if (probe == PROBE_WAS_OFF) {
-        rt_printf("COM%1d's UART at #%04X is a 16550A with its FIFOs NOW ON (depth=%d).\n", port, shown_base,
-                  depth);
     } else {
-        rt_printf("COM%1d's UART at #%04X is a 16550A with its FIFOs already ON (depth reset to %d).\n", port,
-                  shown_base, depth);
+        fifo_enable(base, depth);
+        ending = probe == PROBE_WAS_OFF ? "NOW ON (depth=%d).\n" : "already ON (depth reset to %d).\n";
+        on = 1;
     }
-    return 1;
+    rt_printf("COM%1d's UART at #%04X %s", port, static_cast<unsigned>(base), chip);
+    rt_printf(ending, depth);  // the endings without a %d leave the depth unread
+    return on;
 }
 
 // The run's depth from /d, /D, SILOSET_DEPTH or the default; 0 after a bad one,
 // whose message has then been printed.
 static int16_t resolve_depth()
 {
-    const char* switch_text = switch_value('d', depth_text, depth_text_size);
-    if (switch_text == nullptr) {
-        switch_text = switch_value('D', depth_text, depth_text_size);
-    }
-    if (switch_text != nullptr) {
-        const long depth = text_to_long(depth_text);
-        if (!is_valid_depth(depth)) {
-            rt_printf("Error. Invalid FIFO depth. Must be 1,4,8 or 14. Program aborted...\a\n");
-            return 0;
-        }
-        return static_cast<int16_t>(depth);
-    }
     long depth = DEFAULT_DEPTH;
-    if (env_number("SILOSET_DEPTH", &depth) != 0 && !is_valid_depth(depth)) {
-        rt_printf("Error. Invalid SILOSET_DEPTH value in environment.\n"
-                  "Must be 1,4,8 or 14. Program aborted...\a\n");
+    const char* what = "SILOSET_DEPTH value in environment.\n";
+    if (switch_value('d', depth_text, depth_text_size) != nullptr ||
+        switch_value('D', depth_text, depth_text_size) != nullptr) {
+        // the environment is not read when a depth switch is given
+        depth = text_to_long(depth_text);
+        what = "FIFO depth. ";
+    } else {
+        (void)env_number("SILOSET_DEPTH", &depth);  // not set: depth stays the default
+    }
+    if (!is_valid_depth(depth)) {
+        rt_printf("Error. Invalid %sMust be 1,4,8 or 14. Program aborted...\a\n", what);
         return 0;
     }
     return static_cast<int16_t>(depth);
@@ -99,20 +91,21 @@ int siloset_main(int16_t argc, char** argv)
     if (depth == 0) {
         return 1;
     }
-    if (switch_present('s') != 0 || switch_present('S') != 0) {
-        action_mode = MODE_STATUS;
-    }
-    if (switch_present('o') != 0 || switch_present('O') != 0) {
-        action_mode = MODE_OFF;
+    // in this order, so that /O wins over /S
+    static const char mode_letters[] = "sSoO";
+    for (int16_t i = 0; i < 4; ++i) {
+        if (switch_present(mode_letters[i]) != 0) {
+            action_mode = i < 2 ? MODE_STATUS : MODE_OFF;
+        }
     }
     // all switch searches are done: the walk owns the scanner's cursor now
     int16_t result = 0;
     for (const char* arg = first_arg(); arg != nullptr; arg = next_arg()) {
+        result = 0;
         if (arg[0] >= '1' && arg[0] <= '4') {
             result = process_port(static_cast<int16_t>(arg[0] - '0'), depth);
         } else {
             rt_printf("COM%s is invalid. Must be 1,2,3 or 4.\a\n", arg);
-            result = 0;
         }
     }
     return result;

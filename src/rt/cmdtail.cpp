@@ -1,40 +1,41 @@
 #include "rt/cmdtail.h"
 
-static bool is_blank(char c)
+// One pass over the tail: an argument begins at its first character that is
+// no separator, and its terminator takes the place of the blank that ends it.
+int16_t split_command_tail(const char* tail, uint16_t length, char* storage, char** args, int16_t max_args)
 {
-    return c == ' ' || c == '\t';
-}
-
-int16_t split_command_tail(const char* tail, size_t length, char* storage, char** args, int16_t max_args)
-{
-    const char* end = tail;
-    // DOS ends the tail with CR; nothing after it belongs to it
-    while (end < tail + length && *end != '\r') {
-        ++end;
-    }
     int16_t count = 0;
-    while (count < max_args) {
-        while (tail < end && is_blank(*tail)) {
-            ++tail;
-        }
-        if (tail == end) {
-            break;
-        }
-        args[count++] = storage;
-        bool quoted = false;
-        for (; tail < end; ++tail) {
-            if (*tail == '\\' && tail + 1 < end && tail[1] == '"') {
-                ++tail;
-            } else if (*tail == '"') {
-                quoted = !quoted;
-                continue;
-            } else if (!quoted && is_blank(*tail)) {
-                break;
+    bool in_argument = false;
+    bool quoted = false;
+    // DOS ends the tail with CR; nothing after it belongs to it
+    for (; length != 0 && *tail != '\r'; ++tail, --length) {
+        char c = *tail;
+        if (!quoted && (c == ' ' || c == '\t')) {
+            if (in_argument) {
+                *storage++ = '\0';
+                in_argument = false;
             }
-            *storage++ = *tail;
+            continue;
         }
-        // every argument gives back at least the one byte that ended it
-        *storage++ = '\0';
+        if (!in_argument) {
+            if (count == max_args) {
+                return count;
+            }
+            args[count++] = storage;
+            in_argument = true;
+        }
+        if (c == '\\' && length > 1 && tail[1] == '"') {
+            c = '"';
+            ++tail;
+            --length;
+        } else if (c == '"') {
+            quoted = !quoted;
+            continue;
+        }
+        *storage++ = c;
+    }
+    if (in_argument) {
+        *storage = '\0';
     }
     return count;
 }

@@ -9,4 +9,4 @@
 // before a double quote gives a literal one. The tail ends at length or at CR.
 // storage must hold length + 1 bytes; returns the number of arguments stored
 // in args, at most max_args.
-int16_t split_command_tail(const char* tail, size_t length, char* storage, char** args, int16_t max_args);
+int16_t split_command_tail(const char* tail, uint16_t length, char* storage, char** args, int16_t max_args);

@@ -7,21 +7,23 @@
 static char pending[512];
 static uint16_t pending_count;
 
-static void put(char c)
-{
-    if (pending_count == sizeof pending) {
-        console_flush();
-    }
-    pending[pending_count++] = c;
-}
-
 void console_write(const char* bytes, size_t count)
 {
-    for (size_t i = 0; i < count; ++i) {
-        if (bytes[i] == '\n') {
-            put('\r');
+    bool line_end_begun = false;  // a newline's CR is in, its LF not yet
+    while (count != 0) {
+        char c = *bytes;
+        if (c == '\n' && !line_end_begun) {
+            c = '\r';
+            line_end_begun = true;
+        } else {
+            line_end_begun = false;
+            ++bytes;
+            --count;
         }
-        put(bytes[i]);
+        if (pending_count == sizeof pending) {
+            console_flush();
+        }
+        pending[pending_count++] = c;
     }
     if (dos_stdout_is_console() != 0) {
         console_flush();

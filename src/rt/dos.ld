@@ -24,5 +24,6 @@ SECTIONS
     *(COMMON)
   }
   _end = .;
+  __bss_size = _end - __bss_start;
   /DISCARD/ : { *(.eh_frame*) *(.note*) *(.comment) }
 }

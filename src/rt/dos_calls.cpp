@@ -1,5 +1,6 @@
 // The DOS services of dos.h as INT 21h calls, and the environment read
-// through FS so that DS and ES stay the program's own segment.
+// through GS so that DS and ES stay the program's own segment. The function
+// numbers are loaded in the assembly, as 16-bit moves.
 #include "rt/dos.h"
 
 // The program segment prefix sits at offset 0 of a .COM program's segment.
@@ -7,30 +8,41 @@ extern "C" const uint8_t psp[256];
 
 void dos_write(uint16_t handle, const char* bytes, uint16_t count)
 {
-    uint16_t ax = 0x4000;
-    asm volatile("int $0x21" : "+a"(ax), "+c"(count) : "b"(handle), "d"(bytes) : "memory", "cc");
+    asm volatile("movb $0x40, %%ah\n\tint $0x21"
+                 : "+c"(count)
+                 : "b"(handle), "d"(bytes)
+                 : "ax", "memory", "cc");
 }
 
-static int8_t stdout_kind;  // 0 not asked yet, 1 the console, 2 anything else
+// The device information word of standard output, 0 until asked and with bit
+// 15 set from then on: the answer looks at bits 7 and 1 alone.
+static uint16_t stdout_info;
 
 int16_t dos_stdout_is_console()
 {
-    if (stdout_kind == 0) {
-        uint16_t ax = 0x4400;
-        uint16_t info = 0;
-        uint8_t failed;
-        asm volatile("int $0x21\n\tsetc %2" : "+a"(ax), "+d"(info), "=q"(failed) : "b"(1) : "cc");
-        // a character device (bit 7) that is the console output (bit 1)
-        stdout_kind = failed == 0 && (info & 0x82) == 0x82 ? 1 : 2;
+    if (stdout_info == 0) {
+        // the device information word; 0 when DOS refuses the call
+        uint16_t info;
+        asm volatile("movw $0x4400, %%ax\n\t"
+                     "movw $1, %%bx\n\t"
+                     "int $0x21\n\t"
+                     "jnc 1f\n\t"
+                     "xorw %%dx, %%dx\n"
+                     "1:"
+                     : "=d"(info)
+                     :
+                     : "ax", "bx", "cc");
+        stdout_info = static_cast<uint16_t>(info | 0x8000);
     }
-    return stdout_kind == 1;
+    // a character device (bit 7) that is the console output (bit 1)
+    return (~stdout_info & 0x82) == 0 ? 1 : 0;
 }
 
 uint8_t dos_major_version()
 {
-    uint16_t ax = 0x3000;
-    asm volatile("int $0x21" : "+a"(ax) : : "bx", "cx", "cc");
-    return static_cast<uint8_t>(ax);
+    uint8_t major;
+    asm volatile("movw $0x3000, %%ax\n\tint $0x21" : "=a"(major) : : "bx", "cx", "cc");
+    return major;
 }
 
 uint8_t env_byte(uint16_t offset)
@@ -40,8 +52,7 @@ uint8_t env_byte(uint16_t offset)
         return 0;
     }
     uint8_t value;
-    asm("movw %w1, %%fs\n\tmovb %%fs:(%2), %0"
-        : "=q"(value)
-        : "r"(segment), "r"(static_cast<uint32_t>(offset)));
+    // SI as the base gives a 16-bit address: the offset is all there is of it
+    asm("movw %w1, %%gs\n\tmovb %%gs:(%w2), %0" : "=q"(value) : "r"(segment), "S"(offset));
     return value;
 }

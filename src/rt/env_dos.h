@@ -1,8 +1,8 @@
 // The program's full path, which DOS 3 and later leave after the environment.
 #pragma once
 
-#include <stddef.h>
+#include <stdint.h>
 
 // Copies the path into buffer, cut to size - 1; the empty string where DOS
 // gives none.
-void env_program_path(char* buffer, size_t size);
+void env_program_path(char* buffer, uint16_t size);

@@ -13,75 +13,60 @@ void rt_put_box(char cp437)
     console_box(cp437);
 }
 
-static void put_padded(const char* digits, size_t length, int width, char pad)
+// value in base 10 or 16 (upper case), made up to at least digits digits with
+// leading zeros
+static void put_digits(unsigned value, unsigned base, int16_t digits)
 {
-    for (int i = static_cast<int>(length); i < width; ++i) {
-        rt_putc(pad);
+    if (value >= base || digits > 1) {
+        put_digits(value / base, base, static_cast<int16_t>(digits - 1));
     }
-    console_write(digits, length);
+    const unsigned digit = value % base;
+    rt_putc(static_cast<char>(digit < 10 ? '0' + digit : 'A' - 10 + digit));
 }
 
-// Digits of value in base 10 or 16 (upper case), right-aligned in buffer.
-static size_t format_unsigned(unsigned long value, unsigned base, char* end)
-{
-    size_t length = 0;
-    do {
-        *--end = "0123456789ABCDEF"[value % base];
-        value /= base;
-        ++length;
-    } while (value != 0);
-    return length;
-}
-
-// The conversions the program uses: %s, %d, %X with an optional 0 flag and width.
+// The conversions the program uses: %s, %d and %X, where a width is the least
+// number of digits, made up with leading zeros (the 0 flag of %04X says so;
+// the 1 of %1d needs none); and %% for a percent sign. Plain text between
+// them goes out in one piece.
 void rt_printf(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
     const char* plain = format;
-    while (*format != '\0') {
-        if (*format != '%') {
+    for (;;) {
+        if (*format != '%' && *format != '\0') {
             ++format;
             continue;
         }
         console_write(plain, static_cast<size_t>(format - plain));
-        ++format;
-        char pad = ' ';
-        if (*format == '0') {
-            pad = '0';
-            ++format;
+        if (*format == '\0') {
+            break;
         }
-        int width = 0;
-        for (; *format >= '0' && *format <= '9'; ++format) {
-            width = width * 10 + (*format - '0');
+        int16_t digits = 0;
+        for (++format; *format >= '0' && *format <= '9'; ++format) {
+            digits = static_cast<int16_t>(digits * 10 + (*format - '0'));
         }
-        char digits[24];
-        char* const end = digits + sizeof digits;
         const char conversion = *format;
         if (conversion != '\0') {
             ++format;
         }
+        plain = format;
         if (conversion == 's') {
             const char* text = va_arg(args, const char*);
-            put_padded(text, text_length(text), width, ' ');
-        } else if (conversion == 'd') {
-            const int value = va_arg(args, int);
-            const unsigned long magnitude =
-                value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
-            size_t length = format_unsigned(magnitude, 10, end);
-            if (value < 0) {
-                *(end - ++length) = '-';
-            }
-            put_padded(end - length, length, width, pad);
-        } else if (conversion == 'X') {
-            const unsigned value = va_arg(args, unsigned);
-            const size_t length = format_unsigned(value, 16, end);
-            put_padded(end - length, length, width, pad);
+            console_write(text, text_length(text));
         } else if (conversion == '%') {
-            rt_putc('%');
+            plain = format - 1;  // the second % starts the next piece of plain text
+        } else if (conversion == 'd') {
+            const int number = va_arg(args, int);
+            unsigned magnitude = static_cast<unsigned>(number);
+            if (number < 0) {
+                rt_putc('-');
+                magnitude = 0U - magnitude;
+            }
+            put_digits(magnitude, 10, digits);
+        } else if (conversion == 'X') {
+            put_digits(va_arg(args, unsigned), 16, digits);
         }
-        plain = format;
     }
-    console_write(plain, static_cast<size_t>(format - plain));
     va_end(args);
 }

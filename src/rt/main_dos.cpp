@@ -7,7 +7,8 @@
 
 extern "C" const uint8_t psp[256];
 
-// A tail holds at most 127 characters, so at most 64 arguments.
+// A tail holds at most 127 characters, so at most 64 arguments. The start-up
+// zeroes the bss, so the entry after the last argument is already null.
 static char tail_storage[128];
 static char* args[1 + 64 + 1];
 static char program_path[128];
@@ -16,10 +17,9 @@ extern "C" int dos_main()
 {
     env_program_path(program_path, sizeof program_path);
     args[0] = program_path;
-    const size_t length = psp[0x80] < 127 ? psp[0x80] : 127;
+    const uint16_t length = psp[0x80] < 127 ? psp[0x80] : 127;
     const int16_t count =
         split_command_tail(reinterpret_cast<const char*>(psp + 0x81), length, tail_storage, args + 1, 64);
-    args[1 + count] = nullptr;
     const int status = siloset_main(static_cast<int16_t>(1 + count), args);
     console_flush();
     return status;

@@ -24,10 +24,11 @@ int16_t env_number(const char* name, long* number);
 // Decimal text to number by the atol rule, saturating instead of overflowing.
 long text_to_long(const char* text);
 
-// The same rule over a text read one character at a time: next(source) gives
-// the next character, NUL at the end; nothing is read past the first non-digit.
-using NextChar = char (*)(void* source);
-long text_to_long_read(NextChar next, void* source);
+// The same rule over a text read one character at a time: next() gives the
+// next character, NUL at the end; it is not called again after the first
+// character that is no digit.
+using NextChar = char (*)();
+long text_to_long_read(NextChar next);
 
 // 1 when both texts are equal but for the case of the ASCII letters, else 0.
 int16_t text_equal_nocase(const char* a, const char* b);

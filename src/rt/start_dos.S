@@ -53,8 +53,7 @@ memory_ok:
         // the compiler's code addresses the stack through all of ESP
         movzwl  %sp, %esp
         mov     $__bss_start, %di
-        mov     $_end, %cx
-        sub     %di, %cx
+        mov     $__bss_size, %cx
         xor     %al, %al
         rep stosb
         calll   dos_main

@@ -2,57 +2,62 @@
 
 static bool is_space(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-long text_to_long_read(NextChar next, void* source)
+long text_to_long_read(NextChar next)
 {
     // long is 32 bits on DOS and 64 on Linux: work out the limit, no library
     constexpr long limit = static_cast<long>(~0UL >> 1);
-    char c = next(source);
+    char c = next();
     while (is_space(c)) {
-        c = next(source);
+        c = next();
     }
     const bool negative = c == '-';
     if (c == '+' || c == '-') {
-        c = next(source);
+        c = next();
     }
     long value = 0;
-    for (; c >= '0' && c <= '9'; c = next(source)) {
-        const int digit = c - '0';
-        if (value > (limit - digit) / 10) {
-            value = limit;  // saturate: a longer text stays out of range
-        } else {
-            value = value * 10 + digit;
-        }
+    for (; c >= '0' && c <= '9'; c = next()) {
+        // value * 10 + digit, unless that passes the limit: a longer text stays out of range;
+        // from a value up to limit / 10 the sum stays below limit + 10, which unsigned long holds
+        const unsigned long sum =
+            static_cast<unsigned long>(value) * 10 + static_cast<unsigned long>(c - '0');
+        value =
+            value > limit / 10 || sum > static_cast<unsigned long>(limit) ? limit : static_cast<long>(sum);
     }
     return negative ? -value : value;
 }
 
-static char next_in_string(void* source)
+static const char* string_at;  // the next character of the text that text_to_long converts
+
+// text_to_long_read stops at the first character that is no digit, so this
+// never goes on past the text's NUL.
+static char next_in_string()
 {
-    const char*& text = *static_cast<const char**>(source);
-    return *text == '\0' ? '\0' : *text++;
+    return *string_at++;
 }
 
 long text_to_long(const char* text)
 {
-    return text_to_long_read(next_in_string, &text);
-}
-
-static char fold_case(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    string_at = text;
+    return text_to_long_read(next_in_string);
 }
 
 int16_t text_equal_nocase(const char* a, const char* b)
 {
-    for (; fold_case(*a) == fold_case(*b); ++a, ++b) {
-        if (*a == '\0') {
+    for (;; ++a, ++b) {
+        const char x = *a;
+        if (x != *b) {
+            // a letter and its other case differ in bit 5 alone
+            const char lower = static_cast<char>(x | 0x20);
+            if ((x ^ *b) != 0x20 || lower < 'a' || lower > 'z') {
+                return 0;
+            }
+        } else if (x == '\0') {
             return 1;
         }
     }
-    return 0;
 }
 
 size_t text_length(const char* text)
@@ -69,9 +74,8 @@ void text_copy(char* dest, size_t size, const char* src)
     if (size == 0) {
         return;
     }
-    size_t i = 0;
-    for (; i + 1 < size && src[i] != '\0'; ++i) {
-        dest[i] = src[i];
+    while (--size != 0 && *src != '\0') {
+        *dest++ = *src++;
     }
-    dest[i] = '\0';
+    *dest = '\0';
 }

@@ -12,7 +12,7 @@ const char box_chars[6] = {
 };
 
 const int16_t banner_row_count = 3;
-const char banner_rows[3][SCREEN_ROW_SIZE] = {
+constexpr char banner_rows[3][SCREEN_ROW_SIZE] = {
     " SILOSET ver 1.4                                                           ",
     "                                                             /? for help... ",
     "                                                                            ",
@@ -59,35 +59,50 @@ const char help_rows[36][SCREEN_ROW_SIZE] = {
     "",
 };
 
-// Both borders are as long as row 1, which holds the "/? for help" line.
-static void draw_border(char left, char right)
+static constexpr size_t row_length(const char* row)
 {
-    rt_put_box(left);
-    for (size_t i = text_length(banner_rows[1]); i > 0; --i) {
+    size_t length = 0;
+    while (row[length] != '\0') {
+        ++length;
+    }
+    return length;
+}
+
+// Both borders are as long as row 1, which holds the "/? for help" line.
+static constexpr size_t border_length = row_length(banner_rows[1]);
+
+// A border between its two corners, the left one at box_chars[corner] and
+// the right one after it.
+static void draw_border(int16_t corner)
+{
+    rt_put_box(box_chars[corner]);
+    for (size_t i = border_length; i > 0; --i) {
         rt_put_box(box_chars[4]);
     }
-    rt_put_box(right);
+    rt_put_box(box_chars[corner + 1]);
     rt_putc('\n');
 }
 
 void show_banner(int16_t number)
 {
-    draw_border(box_chars[0], box_chars[1]);
-    for (int16_t row = 0; row < banner_row_count; ++row) {
+    draw_border(0);
+    const char* row = banner_rows[0];
+    for (int16_t left = banner_row_count; left > 0; --left) {
         rt_put_box(box_chars[5]);
-        rt_printf("%s", banner_rows[row]);
-        if (row == 0) {
-            rt_printf("%d", number);
-        }
+        // the number follows row 0 only; the other rows leave it unread
+        rt_printf(row == banner_rows[0] ? "%s%d" : "%s", row, number);
         rt_put_box(box_chars[5]);
         rt_putc('\n');
+        row += SCREEN_ROW_SIZE;
     }
-    draw_border(box_chars[2], box_chars[3]);
+    draw_border(2);
 }
 
 void show_help()
 {
-    for (int16_t row = 0; row < help_row_count; ++row) {
-        rt_printf("%s\n", help_rows[row]);
+    const char* row = help_rows[0];
+    for (int16_t left = help_row_count; left > 0; --left) {
+        rt_printf("%s\n", row);
+        row += SCREEN_ROW_SIZE;
     }
 }

@@ -17,21 +17,21 @@ uint16_t com_base(int16_t port)
 
 uint8_t trigger_bits(int16_t depth)
 {
-    switch (depth) {
-    case 1:
+    if (depth == 1) {
         return 0;
-    case 4:
-        return 1;
-    case 8:
-        return 2;
-    case 14:
-        return 3;
-    default:
-        return 2;
     }
+    if (depth == 4) {
+        return 1;
+    }
+    if (depth == 14) {
+        return 3;
+    }
+    return 2;
 }
 
-static uint8_t enable_value(int16_t depth)
+// Kept out of line: inlined into both its callers, and those into the
+// driver, it would be worked out again on every path through them.
+__attribute__((noinline)) static uint8_t enable_value(int16_t depth)
 {
     return static_cast<uint8_t>((trigger_bits(depth) << UART_FCR_TRIGGER_SHIFT) | UART_FCR_FIFO_ENABLE);
 }
@@ -43,9 +43,10 @@ static uint16_t fifo_register(uint16_t base)
 
 ProbeResult is_it_16550(uint16_t base, int16_t depth)
 {
+    // worked out first, so that nothing comes between the read and the write
+    const uint8_t enable = enable_value(depth);
     const uint16_t reg = fifo_register(base);
     const uint8_t before = static_cast<uint8_t>(port_read(reg) & UART_IIR_FIFO_MASK);
-    const uint8_t enable = enable_value(depth);
     port_write(reg, enable);
     const uint8_t after_raw = port_read(reg);
     // nothing that answers so is a UART: write no more to whatever is there
@@ -53,20 +54,22 @@ ProbeResult is_it_16550(uint16_t base, int16_t depth)
         return PROBE_NO_FIFO;
     }
     const uint8_t after = static_cast<uint8_t>(after_raw & UART_IIR_FIFO_MASK);
+    // one more write: off, or the enable value again for FIFOs that were on
+    ProbeResult result = PROBE_WAS_OFF;
+    uint8_t second = UART_FCR_FIFO_OFF;
     if (after != UART_IIR_FIFO_WORKING) {
-        // a 16550 shows 10 here: its FIFOs are on but unusable, so switch them off
-        if (after != 0) {
-            port_write(reg, UART_FCR_FIFO_OFF);
+        if (after == 0) {
+            return PROBE_NO_FIFO;
         }
-        return PROBE_NO_FIFO;
-    }
-    if (before != 0) {
+        // a 16550 shows 10 here: its FIFOs are on but unusable, so switch them off
+        result = PROBE_NO_FIFO;
+    } else if (before != 0) {
         // the FIFOs were on: keep them on, now with the caller's trigger level
-        port_write(reg, enable);
-        return PROBE_WAS_ON;
+        second = enable;
+        result = PROBE_WAS_ON;
     }
-    port_write(reg, UART_FCR_FIFO_OFF);
-    return PROBE_WAS_OFF;
+    port_write(reg, second);
+    return result;
 }
 
 void fifo_enable(uint16_t base, int16_t depth)

@@ -18,9 +18,10 @@ void port_write(uint16_t port, uint8_t value)
 uint16_t bda_word(uint16_t address)
 {
     uint16_t value;
-    asm volatile("movw %w1, %%fs\n\tmovw %%fs:(%2), %0"
+    // SI as the base gives a 16-bit address: the address is all there is of it
+    asm volatile("movw %w1, %%fs\n\tmovw %%fs:(%w2), %0"
                  : "=r"(value)
-                 : "r"(static_cast<uint16_t>(0)), "r"(static_cast<uint32_t>(address))
+                 : "r"(static_cast<uint16_t>(0)), "S"(address)
                  : "memory");
     return value;
 }
