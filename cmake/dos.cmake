@@ -45,22 +45,30 @@ target_compile_options(siloset_dos PRIVATE
 )
 
 set(SILOSET_DOS_LD_SCRIPT ${PROJECT_SOURCE_DIR}/src/rt/dos.ld)
+# siloset_dos_image(NAME TARGET [COMMANDS...]): NAME.COM from the objects of
+# TARGET, linked as ELF, since ld drops unused sections (--gc-sections) only
+# for ELF output, then copied out as the flat image; NAME.ELF and NAME.MAP are
+# what nm, objdump and tests/dos/size-report read. The compiler drives the
+# link, so that the link-time optimisation runs, with the same flags as the
+# compile. COMMANDS follow, as further COMMAND arguments.
+function(siloset_dos_image name target)
+  add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/${name}.COM ${CMAKE_BINARY_DIR}/${name}.ELF ${CMAKE_BINARY_DIR}/${name}.MAP
+    COMMAND ${CMAKE_CXX_COMPILER} ${SILOSET_DOS_CXX_FLAGS} -static -Wl,--build-id=none -Wl,-T,${SILOSET_DOS_LD_SCRIPT}
+            -Wl,--gc-sections -Wl,--no-warn-rwx-segments -Wl,--oformat,elf32-i386
+            -Wl,-Map=${CMAKE_BINARY_DIR}/${name}.MAP -o ${CMAKE_BINARY_DIR}/${name}.ELF $<TARGET_OBJECTS:${target}>
+    COMMAND ${CMAKE_OBJCOPY} -O binary ${CMAKE_BINARY_DIR}/${name}.ELF ${CMAKE_BINARY_DIR}/${name}.COM
+    ${ARGN}
+    DEPENDS ${target} $<TARGET_OBJECTS:${target}> ${SILOSET_DOS_LD_SCRIPT}
+    COMMAND_EXPAND_LISTS
+    VERBATIM
+  )
+endfunction()
+
 set(SILOSET_COM ${CMAKE_BINARY_DIR}/SILOSET.COM)
-# Linked as ELF, since ld drops unused sections (--gc-sections) only for ELF
-# output, then copied out as the flat image; the ELF and its map are what
-# nm, objdump and tests/dos/size-report read. The compiler drives the link, so
-# that the link-time optimisation runs, with the same flags as the compile.
-add_custom_command(
-  OUTPUT ${SILOSET_COM} ${CMAKE_BINARY_DIR}/SILOSET.ELF ${CMAKE_BINARY_DIR}/SILOSET.MAP
-  COMMAND ${CMAKE_CXX_COMPILER} ${SILOSET_DOS_CXX_FLAGS} -static -Wl,--build-id=none -Wl,-T,${SILOSET_DOS_LD_SCRIPT}
-          -Wl,--gc-sections -Wl,--no-warn-rwx-segments -Wl,--oformat,elf32-i386
-          -Wl,-Map=${CMAKE_BINARY_DIR}/SILOSET.MAP -o ${CMAKE_BINARY_DIR}/SILOSET.ELF $<TARGET_OBJECTS:siloset_dos>
-  COMMAND ${CMAKE_OBJCOPY} -O binary ${CMAKE_BINARY_DIR}/SILOSET.ELF ${SILOSET_COM}
+siloset_dos_image(SILOSET siloset_dos
   COMMAND ${CMAKE_COMMAND} -DFILE=${SILOSET_COM} -DLIMIT=${SILOSET_DOS_SIZE_LIMIT}
           -P ${PROJECT_SOURCE_DIR}/cmake/dos_size.cmake
-  DEPENDS siloset_dos $<TARGET_OBJECTS:siloset_dos> ${SILOSET_DOS_LD_SCRIPT}
-  COMMAND_EXPAND_LISTS
-  VERBATIM
 )
 add_custom_target(siloset_com ALL DEPENDS ${SILOSET_COM})
 
@@ -91,17 +99,9 @@ add_library(dos_tool_args OBJECT
 target_include_directories(dos_tool_args PRIVATE ${PROJECT_SOURCE_DIR}/src)
 target_compile_options(dos_tool_args PRIVATE
   $<$<COMPILE_LANGUAGE:CXX>:${SILOSET_DOS_CXX_FLAGS}>
-  $<$<COMPILE_LANGUAGE:ASM>:-m16>
+  $<$<COMPILE_LANGUAGE:ASM>:-m16 -g>
 )
-add_custom_command(
-  OUTPUT ${CMAKE_BINARY_DIR}/ARGS.COM
-  COMMAND ${CMAKE_LINKER} -m elf_i386 -T ${SILOSET_DOS_LD_SCRIPT} --gc-sections --no-warn-rwx-segments
-          --oformat elf32-i386 -o ${CMAKE_BINARY_DIR}/ARGS.ELF $<TARGET_OBJECTS:dos_tool_args>
-  COMMAND ${CMAKE_OBJCOPY} -O binary ${CMAKE_BINARY_DIR}/ARGS.ELF ${CMAKE_BINARY_DIR}/ARGS.COM
-  DEPENDS dos_tool_args $<TARGET_OBJECTS:dos_tool_args> ${SILOSET_DOS_LD_SCRIPT}
-  COMMAND_EXPAND_LISTS
-  VERBATIM
-)
+siloset_dos_image(ARGS dos_tool_args)
 list(APPEND SILOSET_DOS_TOOLS ${CMAKE_BINARY_DIR}/ARGS.COM)
 add_custom_target(dos_test_tools ALL DEPENDS ${SILOSET_DOS_TOOLS})
 
