@@ -5,22 +5,6 @@ enable_language(ASM)
 
 set(SILOSET_DOS_SIZE_LIMIT 6144)
 
-# The start-up and the DOS services, which the suite's ARGS tool links too.
-set(SILOSET_DOS_RT_SOURCES
-  ${PROJECT_SOURCE_DIR}/src/rt/start_dos.S
-  ${PROJECT_SOURCE_DIR}/src/rt/main_dos.cpp
-  ${PROJECT_SOURCE_DIR}/src/rt/cmdtail.cpp
-  ${PROJECT_SOURCE_DIR}/src/rt/console_dos.cpp
-  ${PROJECT_SOURCE_DIR}/src/rt/env_dos.cpp
-  ${PROJECT_SOURCE_DIR}/src/rt/dos_calls.cpp
-)
-
-set(SILOSET_DOS_SOURCES
-  ${SILOSET_DOS_RT_SOURCES}
-  ${PROJECT_SOURCE_DIR}/src/uart/ports_dos.cpp
-  ${PROJECT_SOURCE_DIR}/src/driver/depth_text_dos.cpp
-)
-
 # -flto: the modules stay apart in the sources and meet in one optimisation at
 # the link, where a call made once is inlined and a register that a callee
 # leaves alone need not be saved. -g costs no byte of the image: its line
@@ -44,7 +28,6 @@ target_compile_options(siloset_dos PRIVATE
   $<$<COMPILE_LANGUAGE:ASM>:-m16 -g>
 )
 
-set(SILOSET_DOS_LD_SCRIPT ${PROJECT_SOURCE_DIR}/src/rt/dos.ld)
 # siloset_dos_image(NAME TARGET [COMMANDS...]): NAME.COM from the objects of
 # TARGET, linked as ELF, since ld drops unused sections (--gc-sections) only
 # for ELF output, then copied out as the flat image; NAME.ELF and NAME.MAP are

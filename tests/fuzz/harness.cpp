@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "dos/cmdtail.h"
 #include "driver/driver.h"
 #include "fuzz/invariants.h"
-#include "rt/cmdtail.h"
 #include "rt/console_capture.h"
 #include "rt/env_model.h"
 

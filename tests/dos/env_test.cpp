@@ -3,8 +3,8 @@
 #include <climits>
 #include <string>
 
-#include "rt/dos_model.h"
-#include "rt/env_dos.h"
+#include "dos/dos_model.h"
+#include "dos/env.h"
 #include "rt/rt.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // The C++ half of the DOS start-up: the argument vector from the command
 // tail and the environment, the program, and the output flushed.
+#include "dos/cmdtail.h"
+#include "dos/env.h"
 #include "driver/driver.h"
-#include "rt/cmdtail.h"
 #include "rt/console.h"
-#include "rt/env_dos.h"
 
 extern "C" const uint8_t psp[256];
 

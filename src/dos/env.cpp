@@ -2,8 +2,8 @@
 // block ended by an empty string; from DOS 3 on a word count (1) and the
 // program's full path follow it. It lies in a segment of its own, so it is
 // read where it lies, once from its start, a byte at a time, and never copied.
-#include "rt/env_dos.h"
-#include "rt/dos.h"
+#include "dos/env.h"
+#include "dos/dos.h"
 #include "rt/rt.h"
 
 static uint16_t env_offset;  // where the next byte is read

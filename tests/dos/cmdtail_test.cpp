@@ -1,4 +1,4 @@
-#include "rt/cmdtail.h"
+#include "dos/cmdtail.h"
 
 #include <gtest/gtest.h>
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "linux/ports.h"
 #include "uart/ports.h"
-#include "uart/ports_linux.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "rt/cmdtail.h"
+#include "dos/cmdtail.h"
 
 // One pass over the tail: an argument begins at its first character that is
 // no separator, and its terminator takes the place of the blank that ends it.

@@ -2,7 +2,7 @@
 // other bytes unchanged; written at once to the console, and gathered and
 // written in large pieces when redirected.
 #include "rt/console.h"
-#include "rt/dos.h"
+#include "dos/dos.h"
 
 static char pending[512];
 static uint16_t pending_count;

@@ -1,7 +1,7 @@
 // The DOS services of dos.h as INT 21h calls, and the environment read
 // through GS so that DS and ES stay the program's own segment. The function
 // numbers are loaded in the assembly, as 16-bit moves.
-#include "rt/dos.h"
+#include "dos/dos.h"
 
 // The program segment prefix sits at offset 0 of a .COM program's segment.
 extern "C" const uint8_t psp[256];

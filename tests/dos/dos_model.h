@@ -1,4 +1,4 @@
-// Stands in for the DOS services of rt/dos.h: records every write to a
+// Stands in for the DOS services of dos/dos.h: records every write to a
 // handle, answers the console question as told, and serves a given byte
 // string as the environment block.
 #pragma once

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "dos/dos_model.h"
 #include "rt/console.h"
-#include "rt/dos_model.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "linux/ports.h"
 #include "rt/console.h"
 #include "uart/ports.h"
-#include "uart/ports_linux.h"
 
 static const unsigned char* low_memory;  // page 0 of physical memory, once mapped
 static uint16_t granted_port;            // the one port ioperm currently allows

@@ -1,6 +1,6 @@
-#include "rt/dos_model.h"
+#include "dos/dos_model.h"
 
-#include "rt/dos.h"
+#include "dos/dos.h"
 
 namespace {
 std::vector<dos_model::Write> recorded;
