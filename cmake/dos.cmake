@@ -3,8 +3,6 @@
 # and address prefixes that real mode needs) and linked into a flat image.
 enable_language(ASM)
 
-set(SILOSET_DOS_SIZE_LIMIT 6144)
-
 # -flto: the modules stay apart in the sources and meet in one optimisation at
 # the link, where a call made once is inlined and a register that a callee
 # leaves alone need not be saved. -g costs no byte of the image: its line
@@ -50,8 +48,7 @@ endfunction()
 
 set(SILOSET_COM ${CMAKE_BINARY_DIR}/SILOSET.COM)
 siloset_dos_image(SILOSET siloset_dos
-  COMMAND ${CMAKE_COMMAND} -DFILE=${SILOSET_COM} -DLIMIT=${SILOSET_DOS_SIZE_LIMIT}
-          -P ${PROJECT_SOURCE_DIR}/cmake/dos_size.cmake
+  COMMAND ${CMAKE_COMMAND} -DFILE=${SILOSET_COM} -P ${PROJECT_SOURCE_DIR}/cmake/dos_size.cmake
 )
 add_custom_target(siloset_com ALL DEPENDS ${SILOSET_COM})
 
