@@ -83,7 +83,7 @@ uint16_t bda_word(uint16_t address)
         if (fd < 0) {
             access_failed("cannot open /dev/mem to read the BIOS data area", errno);
         }
-        void* page = mmap(nullptr, 4096, PROT_READ, MAP_SHARED, fd, 0);
+        const void* page = mmap(nullptr, 4096, PROT_READ, MAP_SHARED, fd, 0);
         const int error = errno;
         close(fd);
         if (page == MAP_FAILED) {
