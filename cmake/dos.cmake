@@ -11,11 +11,17 @@ enable_language(ASM)
 # of a loop takes one of the few registers and is spilled to the stack, where
 # every access costs a prefix and a SIB byte; -fcall-used-edi, since the image
 # is one program with one calling convention of its own (the start-up only
-# calls into it), so that a function that uses EDI need not save it.
+# calls into it), so that a function that uses EDI need not save it;
+# -fno-shrink-wrap, since saving registers only on the paths that need them
+# copies the pushes and pops and the return onto each path;
+# -fno-move-loop-invariants, the later RTL pass of -ftree-loop-im's hoisting;
+# -fno-tree-dominator-opts, since it puts a byte already compared (tail[1] ==
+# '"') in place of the constant, which then needs a register of its own.
 set(SILOSET_DOS_CXX_FLAGS
   -m16 -march=i386 -Os ${SILOSET_CORE_FLAGS} -fno-pic -fno-asynchronous-unwind-tables -nostdlib
   -ffunction-sections -fdata-sections -mregparm=3 -fomit-frame-pointer -mpreferred-stack-boundary=2
-  -malign-data=abi -fno-tree-loop-optimize -fno-tree-loop-im -fcall-used-edi -flto -g
+  -malign-data=abi -fno-tree-loop-optimize -fno-tree-loop-im -fcall-used-edi -fno-shrink-wrap
+  -fno-move-loop-invariants -fno-tree-dominator-opts -flto -g
   -Wall -Wextra -Wshadow -Wundef -Werror
 )
 

@@ -19,20 +19,28 @@ static bool is_switch(const char* arg)
 
 // The one scan routine: a switch search while scan_letter is set, else the
 // positional walk; the cursor moves only when something is found.
-static const char* scan_args(char* buffer, size_t size)
+static const char* scan_args()
 {
     const bool searching = scan_letter != '\0';
-    const char* found = nullptr;
     for (int16_t i = scan_cursor; i < scan_argc; ++i) {
         const char* arg = scan_argv[i];
         // a switch's letter is arg[1], not NUL when it matches, so its value starts at arg[2]
-        if (is_switch(arg) == searching && (!searching || arg[1] == scan_letter)) {
+        if (is_switch(arg) ? searching && arg[1] == scan_letter : !searching) {
             scan_cursor = static_cast<int16_t>(i + 1);
-            found = searching ? arg + 2 : arg;
-            break;
+            return searching ? arg + 2 : arg;
         }
     }
-    if (searching && buffer != nullptr) {
+    return nullptr;
+}
+
+// A switch search from the cursor, its value copied into buffer when there is one.
+static const char* scan_switch(char* buffer, size_t size)
+{
+    if (scan_letter == '\0') {
+        buffer = nullptr;  // the NUL letter makes it the positional walk, which copies nothing
+    }
+    const char* found = scan_args();
+    if (buffer != nullptr) {
         text_copy(buffer, size, found != nullptr ? found : "");
     }
     return found;
@@ -63,21 +71,28 @@ void set_switch_char2(char c)
     switch_char2 = c;
 }
 
+// Sets the scan up to search the arguments for letter, from the first.
+static void start_search(char letter)
+{
+    scan_cursor = 1;
+    scan_letter = letter;
+}
+
 int16_t switch_present(char letter)
 {
-    return switch_value(letter, nullptr, 0) != nullptr ? 1 : 0;
+    start_search(letter);
+    return scan_args() != nullptr ? 1 : 0;
 }
 
 const char* switch_value(char letter, char* buffer, size_t size)
 {
-    scan_cursor = 1;
-    scan_letter = letter;
-    return scan_args(buffer, size);
+    start_search(letter);
+    return scan_switch(buffer, size);
 }
 
 const char* next_switch_value(char* buffer, size_t size)
 {
-    return scan_args(buffer, size);
+    return scan_switch(buffer, size);
 }
 
 const char* first_arg()
@@ -91,7 +106,7 @@ const char* first_arg()
 __attribute__((noinline)) const char* next_arg()
 {
     scan_letter = '\0';
-    return scan_args(nullptr, 0);
+    return scan_args();
 }
 
 const char* first_then_next_arg()
@@ -101,7 +116,7 @@ const char* first_then_next_arg()
         scan_cursor = 1;
         walk_started = 1;
     }
-    return scan_args(nullptr, 0);
+    return scan_args();
 }
 
 char* copy_program_name(char* buffer, size_t size)

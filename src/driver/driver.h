@@ -3,7 +3,7 @@
 
 #include <stdint.h>
 
-enum ActionMode : int16_t {
+enum ActionMode : uint8_t {
     MODE_ENABLE = 0,  // FIFOs on with the run's depth (the default)
     MODE_OFF = 1,     // FIFOs off
     MODE_STATUS = 2,  // report only; the probe re-arms FIFOs that were on

@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-enum ProbeResult : int16_t {
+enum ProbeResult : uint8_t {
     PROBE_NO_FIFO = 0,  // no working FIFOs (or nothing that looks like a UART)
     PROBE_WAS_OFF = 1,  // a 16550A whose FIFOs were off, and are off again
     PROBE_WAS_ON = 2,   // a 16550A whose FIFOs were on, now with the caller's depth
