@@ -22,8 +22,10 @@ from scenarios import BANNER, BOOTS, ENABLE_VALUE, FCR_WRITES, HELP, IIR
 
 UART_THR, UART_IER, UART_IIR_FCR, UART_LSR, UART_MSR = 0, 1, 2, 5, 6
 
+# QEMU up to Debian 13's writes "serial_read read addr 0x05 val 0x60", later ones "serial_read [0x05] -> 0x60"
 TRACE_LINE = re.compile(
-    r"^(?:\d+@\d+\.\d+:)?serial_(read|write) (?:read|write) addr 0x([0-9a-f]{2}) val 0x([0-9a-f]{2})$"
+    r"^(?:\d+@\d+\.\d+:)?serial_(read|write) "
+    r"(?:(?:read|write) addr 0x([0-9a-f]{2}) val|\[0x([0-9a-f]{2})\] (?:->|<-)) 0x([0-9a-f]{2})$"
 )
 MARK = re.compile(r"^@@(begin|end) (\S+)\r\n$")
 
@@ -52,7 +54,7 @@ def read_trace(path):
             if not match:
                 raise ValueError(f"{path}:{number}: not a serial trace line: {line!r}")
             kind = "R" if match[1] == "read" else "W"
-            accesses.append((kind, int(match[2], 16), int(match[3], 16)))
+            accesses.append((kind, int(match[2] or match[3], 16), int(match[4], 16)))
     return accesses
 
 
