@@ -14,7 +14,8 @@ enable_language(ASM)
 # calls into it), so that a function that uses EDI need not save it;
 # -fno-shrink-wrap, since saving registers only on the paths that need them
 # copies the pushes and pops and the return onto each path;
-# -fno-move-loop-invariants, the later RTL pass of -ftree-loop-im's hoisting;
+# -fno-move-loop-invariants, the later RTL pass of -ftree-loop-im's hoisting,
+# which from GCC 16 on finds values to hoist that the earlier ones left alone;
 # -fno-tree-dominator-opts, since it puts a byte already compared (tail[1] ==
 # '"') in place of the constant, which then needs a register of its own.
 set(SILOSET_DOS_CXX_FLAGS
