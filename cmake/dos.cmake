@@ -1,63 +1,112 @@
-# SILOSET.COM: the program's modules and the DOS run-time, compiled by the
-# host's GCC as 16-bit real-mode code (-m16 gives 386 code with the operand
-# and address prefixes that real mode needs) and linked into a flat image.
+# SILOSET.COM, 8086 code for every PC: the release's clang compiles the C++
+# for MSP430, a 16-bit target of LLVM, as one whole program; the project's
+# translator (translator/) turns its assembly into 8086 assembly, which GNU
+# as assembles under .arch i8086 with the hand-written 8086 assembly, and ld
+# links into a flat image at 0100h.
 enable_language(ASM)
 
-# -flto: the modules stay apart in the sources and meet in one optimisation at
-# the link, where a call made once is inlined and a register that a callee
-# leaves alone need not be saved. -g costs no byte of the image: its line
-# table tells tests/dos/size-report which source file each code byte came from.
-# For size, measured one by one: -fno-tree-loop-im, since a value hoisted out
-# of a loop takes one of the few registers and is spilled to the stack, where
-# every access costs a prefix and a SIB byte; -fcall-used-edi, since the image
-# is one program with one calling convention of its own (the start-up only
-# calls into it), so that a function that uses EDI need not save it;
-# -fno-shrink-wrap, since saving registers only on the paths that need them
-# copies the pushes and pops and the return onto each path;
-# -fno-move-loop-invariants, the later RTL pass of -ftree-loop-im's hoisting,
-# which from GCC 16 on finds values to hoist that the earlier ones left alone;
-# -fno-tree-dominator-opts, since it puts a byte already compared (tail[1] ==
-# '"') in place of the constant, which then needs a register of its own.
-set(SILOSET_DOS_CXX_FLAGS
-  -m16 -march=i386 -Os ${SILOSET_CORE_FLAGS} -fno-pic -fno-asynchronous-unwind-tables -nostdlib
-  -ffunction-sections -fdata-sections -mregparm=3 -fomit-frame-pointer -mpreferred-stack-boundary=2
-  -malign-data=abi -fno-tree-loop-optimize -fno-tree-loop-im -fcall-used-edi -fno-shrink-wrap
-  -fno-move-loop-invariants -fno-tree-dominator-opts -flto -g
+find_package(Python3 3.9 REQUIRED COMPONENTS Interpreter)
+
+# clang, and the LLVM tools of the same release beside its real binary
+find_program(SILOSET_CLANG NAMES clang++ REQUIRED)
+file(REAL_PATH ${SILOSET_CLANG} siloset_clang_real)
+get_filename_component(siloset_llvm_bin ${siloset_clang_real} DIRECTORY)
+execute_process(COMMAND ${SILOSET_CLANG} -dumpversion OUTPUT_VARIABLE siloset_clang_version
+  OUTPUT_STRIP_TRAILING_WHITESPACE)
+string(REGEX REPLACE "\\..*" "" siloset_clang_major "${siloset_clang_version}")
+foreach(tool llvm-link opt)
+  string(TOUPPER ${tool} var)
+  string(REPLACE "-" "_" var ${var})
+  find_program(SILOSET_${var} ${tool} HINTS ${siloset_llvm_bin} NO_DEFAULT_PATH)
+  if(NOT SILOSET_${var})
+    message(FATAL_ERROR "${tool} of clang ${siloset_clang_version} is not in ${siloset_llvm_bin}: "
+      "as root, apt-get install llvm-${siloset_clang_major} (or run scripts/need dos)")
+  endif()
+endforeach()
+
+set(SILOSET_TRANSLATOR_DIR ${PROJECT_SOURCE_DIR}/translator)
+file(GLOB SILOSET_TRANSLATOR_FILES CONFIGURE_DEPENDS ${SILOSET_TRANSLATOR_DIR}/*.py)
+set(SILOSET_RUNTIME_SOURCES ${SILOSET_TRANSLATOR_DIR}/runtime/mspabi.S)
+
+# The C++ as MSP430 code: 16-bit int and pointers, the generic CPU (no
+# MSP430X instruction), one section for each function and object so that the
+# link keeps only what is called. -g: the line table tells tests/dos/size-report
+# which source file each code byte came from; it costs no byte of the image.
+set(SILOSET_MSP430_FLAGS
+  --target=msp430 -std=c++17 -Oz ${SILOSET_CORE_FLAGS} -ffunction-sections -fdata-sections
+  -gline-tables-only -gdwarf-4 -I${PROJECT_SOURCE_DIR}/src
   -Wall -Wextra -Wshadow -Wundef -Werror
 )
 
-add_library(siloset_dos OBJECT ${SILOSET_CORE_SOURCES} ${SILOSET_DOS_SOURCES})
-target_include_directories(siloset_dos PRIVATE ${PROJECT_SOURCE_DIR}/src)
-target_compile_options(siloset_dos PRIVATE
-  $<$<COMPILE_LANGUAGE:CXX>:${SILOSET_DOS_CXX_FLAGS}>
-  $<$<COMPILE_LANGUAGE:ASM>:-m16 -g>
-)
-
-# siloset_dos_image(NAME TARGET [COMMANDS...]): NAME.COM from the objects of
-# TARGET, linked as ELF, since ld drops unused sections (--gc-sections) only
-# for ELF output, then copied out as the flat image; NAME.ELF and NAME.MAP are
-# what nm, objdump and tests/dos/size-report read. The compiler drives the
-# link, so that the link-time optimisation runs, with the same flags as the
-# compile. COMMANDS follow, as further COMMAND arguments.
-function(siloset_dos_image name target)
+# siloset_dos_program(NAME SOURCES cpp... ASM S...): NAME.COM from the C++
+# sources and the 8086 assembly, with NAME.ELF (the linked image, which nm,
+# objdump and tests/dos/size-report read) and NAME.MAP beside it. The C++ is
+# linked into one module, in which everything but the entry dos_main becomes
+# internal, so that the whole program is optimised as one.
+function(siloset_dos_program name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;ASM")
+  set(dir ${CMAKE_BINARY_DIR}/${name}.msp430)
+  set(bitcode "")
+  set(index 0)
+  foreach(src ${arg_SOURCES})
+    cmake_path(NORMAL_PATH src)
+    get_filename_component(base ${src} NAME_WE)
+    math(EXPR index "${index} + 1")
+    set(bc ${dir}/${index}-${base}.bc)
+    add_custom_command(
+      OUTPUT ${bc}
+      COMMAND ${SILOSET_CLANG} ${SILOSET_MSP430_FLAGS} -emit-llvm -MD -MF ${bc}.d -c ${src} -o ${bc}
+      DEPENDS ${src}
+      DEPFILE ${bc}.d
+      COMMENT "Compiling ${base} for MSP430"
+      VERBATIM)
+    list(APPEND bitcode ${bc})
+  endforeach()
   add_custom_command(
-    OUTPUT ${CMAKE_BINARY_DIR}/${name}.COM ${CMAKE_BINARY_DIR}/${name}.ELF ${CMAKE_BINARY_DIR}/${name}.MAP
-    COMMAND ${CMAKE_CXX_COMPILER} ${SILOSET_DOS_CXX_FLAGS} -static -Wl,--build-id=none -Wl,-T,${SILOSET_DOS_LD_SCRIPT}
-            -Wl,--gc-sections -Wl,--no-warn-rwx-segments -Wl,--oformat,elf32-i386
-            -Wl,-Map=${CMAKE_BINARY_DIR}/${name}.MAP -o ${CMAKE_BINARY_DIR}/${name}.ELF $<TARGET_OBJECTS:${target}>
-    COMMAND ${CMAKE_OBJCOPY} -O binary ${CMAKE_BINARY_DIR}/${name}.ELF ${CMAKE_BINARY_DIR}/${name}.COM
-    ${ARGN}
-    DEPENDS ${target} $<TARGET_OBJECTS:${target}> ${SILOSET_DOS_LD_SCRIPT}
+    OUTPUT ${dir}/program.msp430.s
+    COMMAND ${SILOSET_LLVM_LINK} -o ${dir}/linked.bc ${bitcode}
+    COMMAND ${SILOSET_OPT} -passes=internalize,globaldce -internalize-public-api-list=dos_main
+            ${dir}/linked.bc -o ${dir}/internal.bc
+    COMMAND ${SILOSET_CLANG} --target=msp430 -Oz -S ${dir}/internal.bc -o ${dir}/program.msp430.s
+    DEPENDS ${bitcode}
+    COMMENT "Compiling ${name} for MSP430 as one program"
+    VERBATIM)
+  add_custom_command(
+    OUTPUT ${dir}/program.s
+    COMMAND ${Python3_EXECUTABLE} ${SILOSET_TRANSLATOR_DIR}/msp430_to_8086.py ${dir}/program.msp430.s
+            -o ${dir}/program.s
+    DEPENDS ${dir}/program.msp430.s ${SILOSET_TRANSLATOR_FILES}
+    COMMENT "Translating ${name} into 8086 assembly"
+    VERBATIM)
+  add_custom_command(
+    OUTPUT ${dir}/program.o
+    COMMAND ${CMAKE_AS} --32 -o ${dir}/program.o ${dir}/program.s
+    DEPENDS ${dir}/program.s
+    VERBATIM)
+  add_library(${name}_asm OBJECT ${arg_ASM} ${SILOSET_RUNTIME_SOURCES})
+  target_compile_options(${name}_asm PRIVATE -m16 -g)
+  set(out ${CMAKE_BINARY_DIR}/${name})
+  add_custom_command(
+    OUTPUT ${out}.COM ${out}.ELF ${out}.MAP
+    COMMAND ${CMAKE_LINKER} -m elf_i386 -T ${SILOSET_DOS_LD_SCRIPT} --gc-sections --build-id=none --no-warn-rwx-segments
+            --oformat elf32-i386 -Map=${out}.MAP -o ${out}.ELF ${dir}/program.o $<TARGET_OBJECTS:${name}_asm>
+    COMMAND ${CMAKE_OBJCOPY} -O binary ${out}.ELF ${out}.COM
+    DEPENDS ${dir}/program.o ${name}_asm $<TARGET_OBJECTS:${name}_asm> ${SILOSET_DOS_LD_SCRIPT}
     COMMAND_EXPAND_LISTS
-    VERBATIM
-  )
+    VERBATIM)
 endfunction()
 
+find_program(CMAKE_AS as REQUIRED)
+
 set(SILOSET_COM ${CMAKE_BINARY_DIR}/SILOSET.COM)
-siloset_dos_image(SILOSET siloset_dos
+siloset_dos_program(SILOSET SOURCES ${SILOSET_CORE_SOURCES} ${SILOSET_DOS_SOURCES} ASM ${SILOSET_DOS_ASM_SOURCES})
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/SILOSET.size
   COMMAND ${CMAKE_COMMAND} -DFILE=${SILOSET_COM} -P ${PROJECT_SOURCE_DIR}/cmake/dos_size.cmake
-)
-add_custom_target(siloset_com ALL DEPENDS ${SILOSET_COM})
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/SILOSET.size
+  DEPENDS ${SILOSET_COM}
+  VERBATIM)
+add_custom_target(siloset_com ALL DEPENDS ${SILOSET_COM} ${CMAKE_BINARY_DIR}/SILOSET.size)
 
 # Tools of the DOSBox suite, each one small .COM in assembly.
 foreach(tool bdaword inport dosver flags)
@@ -77,18 +126,10 @@ endforeach()
 
 # ARGS: the start-up of SILOSET.COM around a program that prints the argument
 # vector, to show what the start-up gives under each DOS version.
-add_library(dos_tool_args OBJECT
-  ${SILOSET_DOS_RT_SOURCES}
-  ${PROJECT_SOURCE_DIR}/src/rt/format.cpp
-  ${PROJECT_SOURCE_DIR}/src/rt/text.cpp
-  ${PROJECT_SOURCE_DIR}/tests/dos/tools/args.cpp
-)
-target_include_directories(dos_tool_args PRIVATE ${PROJECT_SOURCE_DIR}/src)
-target_compile_options(dos_tool_args PRIVATE
-  $<$<COMPILE_LANGUAGE:CXX>:${SILOSET_DOS_CXX_FLAGS}>
-  $<$<COMPILE_LANGUAGE:ASM>:-m16 -g>
-)
-siloset_dos_image(ARGS dos_tool_args)
+siloset_dos_program(ARGS
+  SOURCES ${SILOSET_DOS_RT_SOURCES} ${PROJECT_SOURCE_DIR}/src/rt/format.cpp ${PROJECT_SOURCE_DIR}/src/rt/text.cpp
+          ${PROJECT_SOURCE_DIR}/tests/dos/tools/args.cpp
+  ASM ${SILOSET_DOS_ASM_SOURCES})
 list(APPEND SILOSET_DOS_TOOLS ${CMAKE_BINARY_DIR}/ARGS.COM)
 add_custom_target(dos_test_tools ALL DEPENDS ${SILOSET_DOS_TOOLS})
 

@@ -13,16 +13,20 @@ set(SILOSET_CORE_SOURCES
 set(SILOSET_CORE_FLAGS -ffreestanding -fno-exceptions -fno-rtti)
 
 # src/dos/: the DOS start-up, the DOS services and what the modules' interfaces
-# need from DOS. The start-up and the DOS services come first: the test tool
-# ARGS links them too, without the program.
+# need from DOS: its C++, and the 8086 assembly for what C++ cannot say. The
+# start-up and the DOS services come first: the test tool ARGS links them
+# too, without the program.
 set(SILOSET_DOS_DIR ${CMAKE_CURRENT_LIST_DIR}/../src/dos)
 set(SILOSET_DOS_RT_SOURCES
-  ${SILOSET_DOS_DIR}/start.S
   ${SILOSET_DOS_DIR}/main.cpp
   ${SILOSET_DOS_DIR}/cmdtail.cpp
   ${SILOSET_DOS_DIR}/console.cpp
   ${SILOSET_DOS_DIR}/env.cpp
   ${SILOSET_DOS_DIR}/dos_calls.cpp
+)
+set(SILOSET_DOS_ASM_SOURCES
+  ${SILOSET_DOS_DIR}/start.S
+  ${SILOSET_DOS_DIR}/dos_calls.S
 )
 set(SILOSET_DOS_SOURCES
   ${SILOSET_DOS_RT_SOURCES}

@@ -13,15 +13,15 @@ const [dist, build, help_file] = process.argv.slice(2).map((name) => path.resolv
 const timeout = Number(process.env.SILOSET_CPU_TIMEOUT || 30);
 const attempts = 3;
 
-// FLAGS bits 12-15 read back once written clear, then once written set: the
-// two facts the processor check of SILOSET.COM tells the processors apart by.
+// FLAGS bits 12-15 read back once written clear, then once written set: they
+// show that each emulated PC has the processor it is said to have.
 const processors = [
-  { cputype: "8086", refused: true, flags: "F000 F000" },
-  { cputype: "80186", refused: true, flags: "F000 F000" },
-  { cputype: "286", refused: true, flags: "0000 0000" },
-  { cputype: "386", refused: false, flags: "0000 7000" },
-  { cputype: "486", refused: false, flags: "0000 7000" },
-  { cputype: "pentium", refused: false, flags: "0000 7000" },
+  { cputype: "8086", flags: "F000 F000" },
+  { cputype: "80186", flags: "F000 F000" },
+  { cputype: "286", flags: "0000 0000" },
+  { cputype: "386", flags: "0000 7000" },
+  { cputype: "486", flags: "0000 7000" },
+  { cputype: "pentium", flags: "0000 7000" },
 ];
 
 // A small PC that starts fast: no second of BIOS logo, fixed cycles (with
@@ -43,7 +43,6 @@ function dosbox_conf(cputype) {
 }
 
 const CRLF = "\r\n";
-const refusal = "SILOSET needs an 80386 or later processor." + CRLF;
 
 // The banner exactly as SILOSET.COM writes it (code page 437 box).
 function banner() {
@@ -60,25 +59,21 @@ const report = (...lines) => banner() + lines.map((line) => line.replace(/\^G/g,
 const com1 = "COM1's UART at #03F8 is a 16550A with its FIFOs ";
 
 // The batch: plain batch lines, and steps, each a command with what it prints
-// and its ERRORLEVEL on a processor that runs SILOSET.COM. The tools in 8086
-// code run anywhere; on the processors refused, SILOSET.COM and ARGS (which
-// has its start-up) print the refusal and end with 1, and leave the UART as
-// DOSBox-X made it.
+// and its ERRORLEVEL; every processor must give the same.
 const batch_line = (line) => ({ line });
-const anywhere = (command, output, status = 0) => ({ command, output, status, any_processor: true });
-const step = (command, output, status) => ({ command, output, status });
+const step = (command, output, status = 0) => ({ command, output, status });
 
 const steps = [
-  anywhere("FLAGS.COM", (cpu) => cpu.flags + CRLF),
+  step("FLAGS.COM", (cpu) => cpu.flags + CRLF),
   step("SILOSET.COM 1 /S", () => report(com1 + "OFF."), 0),
   step("SILOSET.COM 1 /D14", () => report(com1 + "NOW ON (depth=14)."), 1),
   // bits 6 and 7 of the IIR: FIFOs on, as a 16550A shows them
-  anywhere("INPORT.COM 3FA", (cpu) => (cpu.refused ? "01" : "C1") + CRLF),
+  step("INPORT.COM 3FA", () => "C1" + CRLF),
   batch_line("SET SILOSET_DEPTH=4"),
   step("SILOSET.COM 1 /S", () => report(com1 + "ON (depth reset to 4)."), 1),
   step("SILOSET.COM 1 /O", () => report(com1 + "NOW OFF."), 0),
   batch_line("SET SILOSET_DEPTH="),
-  anywhere("INPORT.COM 3FA", () => "01" + CRLF),
+  step("INPORT.COM 3FA", () => "01" + CRLF),
   step("SILOSET.COM /?", () => banner() + help, 0),
   step('SILOSET.COM 2 5 "a b"', () => report(
     "COM2 is not installed in BIOS equipment area. Suggest running PORTSEAT first.^G",
@@ -92,7 +87,7 @@ for (const [major, minor] of [[2, 11], [3, 30], [5, 0], [6, 22], [7, 10]]) {
   const arg0 = major >= 3 ? "C:\\ARGS.COM" : "";
   steps.push(
     batch_line(`VER SET ${major} ${minor}`),
-    anywhere("DOSVER.COM", () => `DOS ${version}` + CRLF),
+    step("DOSVER.COM", () => `DOS ${version}` + CRLF),
     step('ARGS.COM 1 "a b" ""', () => `0 [${arg0}]${CRLF}1 [1]${CRLF}2 [a b]${CRLF}3 []${CRLF}`, 3),
     step("SILOSET.COM 1 /S", () => report(com1 + "OFF."), 0));
 }
@@ -127,10 +122,9 @@ const console_view = (bytes) => bytes.replace(/[\x80-\xFF]/g, "");
 function expected(cpu) {
   let text = "@@BEGIN" + CRLF;
   checked.forEach((entry, index) => {
-    const refused = cpu.refused && !entry.any_processor;
     text += `@@ step ${index + 1}${CRLF}`;
-    text += refused ? refusal : console_view(entry.output(cpu));
-    text += `ERRORLEVEL ${refused ? 1 : entry.status}${CRLF}`;
+    text += console_view(entry.output(cpu));
+    text += `ERRORLEVEL ${entry.status}${CRLF}`;
   });
   return text;
 }
@@ -206,8 +200,7 @@ async function check(cpu) {
   let failed = 0;
   for (const { cpu, problems, notes, seconds } of results) {
     const verdict = problems.length === 0 ? "ok  " : "FAIL";
-    const what = cpu.refused ? "refused" : "runs";
-    console.log(`${verdict} ${cpu.cputype.padEnd(7)} ${what}, FLAGS ${cpu.flags}: ${checked.length} steps in ${seconds.toFixed(1)} s`);
+    console.log(`${verdict} ${cpu.cputype.padEnd(7)} FLAGS ${cpu.flags}: ${checked.length} steps in ${seconds.toFixed(1)} s`);
     notes.forEach((note) => console.log(note));
     problems.forEach((problem) => console.log("  " + problem));
     failed += problems.length === 0 ? 0 : 1;

@@ -1,0 +1,525 @@
+#!/usr/bin/env python3
+"""msp430-to-8086: translates the MSP430 assembly that clang writes
+(--target=msp430) into 8086 assembly for GNU as (.code16, .arch i8086).
+
+    msp430_to_8086.py IN.s -o OUT.s
+
+Whatever it cannot translate with certainty stops it with an error that
+names the line; it never guesses. README.md gives the register map and the
+rules for the status bits.
+"""
+
+import argparse
+import re
+import sys
+
+from isa import FLAGS, PC, SP, SR, Instruction, Jump, TranslateError, parse_instruction, number_value
+import flags as F
+import rules
+import x86
+
+LABEL = re.compile(r"^\s*([A-Za-z_.$][\w.$]*):")
+SYMBOL = re.compile(r"[A-Za-z_.$][\w.$]*")
+
+# Directives passed on to GNU as unchanged: they mean the same to the 8086's
+# assembler. Data directives name symbols that may be code labels.
+PASSED = {".globl", ".global", ".weak", ".hidden", ".local", ".type", ".size", ".p2align", ".balign",
+          ".byte", ".short", ".word", ".long", ".quad", ".ascii", ".asciz", ".string", ".zero",
+          ".space", ".comm", ".lcomm", ".set", ".equ", ".file", ".loc", ".ident", ".text", ".data",
+          ".bss", ".section"}
+DATA = {".byte", ".short", ".word", ".long", ".quad", ".set", ".equ"}
+GLOBAL = {".globl", ".global", ".weak"}
+# LLVM's own notes and call-frame information, which describe MSP430 code
+DROPPED = {".addrsig", ".addrsig_sym", ".cfi_sections", ".cfi_startproc", ".cfi_endproc",
+           ".cfi_def_cfa_offset", ".cfi_offset", ".cfi_def_cfa", ".cfi_def_cfa_register",
+           ".cfi_adjust_cfa_offset", ".cfi_restore", ".cfi_remember_state", ".cfi_restore_state"}
+
+# The callee-saved registers, which a function's prologue pushes and its epilogue pops.
+CALLEE_SAVED = range(4, 11)
+
+
+def strip_comment(text):
+    """The line without its ; comment (a ; inside a string stays)."""
+    quoted = False
+    for i, ch in enumerate(text):
+        if ch == '"' and (i == 0 or text[i - 1] != "\\"):
+            quoted = not quoted
+        elif ch == ";" and not quoted:
+            return text[:i]
+    return text
+
+
+FILE_ENTRY = re.compile(r'^(\d+)\s+"([^"]*)"(?:\s+"([^"]*)")?(?:\s+md5\s+0x[0-9a-fA-F]+)?$')
+
+
+def file_directive(number, rest):
+    """.file N "dir" "name" [md5 ...], which GNU as takes only for DWARF 5,
+    as .file N "dir/name"; the plain .file "name" as it is."""
+    if rest.startswith('"'):
+        return f".file {rest}"
+    match = FILE_ENTRY.match(rest)
+    if not match:
+        raise TranslateError(number, f".file not understood: {rest}")
+    entry, first, second = match.groups()
+    path = first if second is None else (second if second.startswith("/") else f"{first}/{second}")
+    return f'.file {entry} "{path}"'
+
+
+class Group:
+    """A run of pushes or pops of callee-saved registers (and the ret after
+    pops), done by one shared routine when that is smaller."""
+
+    def __init__(self, kind, regs, ret, line, text):
+        self.kind, self.regs, self.ret, self.line, self.text = kind, regs, ret, line, text
+
+    @property
+    def name(self):
+        names = "_".join(f"r{reg}" for reg in self.regs)
+        return f"__msp_{self.kind}_{names}{'_ret' if self.ret else ''}"
+
+    def inline_size(self):
+        return sum(1 if x86.home_of(reg)[0] == "reg" else 4 for reg in self.regs) + (1 if self.ret else 0)
+
+
+class Translator:
+    def __init__(self):
+        self.labels = 0
+        self.helpers = set()
+
+    def new_label(self):
+        self.labels += 1
+        return f".Lx86_{self.labels}"
+
+    def use_helper(self, name):
+        self.helpers.add(name)
+
+
+def parse(text):
+    """The lines as items: ("label", name), ("directive", text, name),
+    ("code", Instruction | Jump), each with its line number."""
+    items = []
+    section_is_code = True
+    dropping = False
+    for number, raw in enumerate(text.splitlines(), 1):
+        line = strip_comment(raw).strip()
+        while True:
+            match = LABEL.match(line)
+            if not match:
+                break
+            if not dropping:
+                items.append(("label", match.group(1), number))
+            line = line[match.end():].strip()
+        if not line:
+            continue
+        if line.startswith("."):
+            name = line.split(None, 1)[0].rstrip(",")
+            rest = line[len(name):].strip()
+            if name in (".section", ".text", ".data", ".bss"):
+                section = rest.split(",")[0].strip().strip('"') if name == ".section" else name
+                dropping = section.startswith(".debug_")
+                if dropping:
+                    continue
+                flags = re.search(r',\s*"([^"]*)"', rest)
+                section_is_code = section == ".text" or section.startswith(".text.") or \
+                    bool(flags and "x" in flags.group(1))
+            if dropping or name in DROPPED:
+                continue
+            if name not in PASSED:
+                raise TranslateError(number, f"directive not known: {name}")
+            if name == ".file":
+                line = file_directive(number, rest)
+            items.append(("directive", line, name, number))
+            continue
+        if dropping:
+            continue
+        if not section_is_code:
+            raise TranslateError(number, "an instruction outside a code section")
+        mnemonic, _, operands = line.partition(" ")
+        mnemonic, _, tab_operands = mnemonic.partition("\t")
+        operands = (tab_operands + " " + operands).strip()
+        items.append(("code", parse_instruction(number, mnemonic, operands), number))
+    return items
+
+
+def is_push(node):
+    return isinstance(node, Instruction) and node.op == "push" and not node.byte and \
+        node.src.mode == "reg" and node.src.reg in CALLEE_SAVED
+
+
+def is_pop(node):
+    return isinstance(node, Instruction) and node.op == "mov" and not node.byte and \
+        node.src.mode == "autoinc" and node.src.reg == SP and node.dst.mode == "reg" and node.dst.reg in CALLEE_SAVED
+
+
+def is_ret(node):
+    return isinstance(node, Instruction) and node.op == "mov" and node.src.mode == "autoinc" and \
+        node.src.reg == SP and node.dst.mode == "reg" and node.dst.reg == PC and not node.byte
+
+
+def group_saves(items):
+    """Runs of two or more pushes, or pops, of callee-saved registers become Groups."""
+    out = []
+    i = 0
+    while i < len(items):
+        item = items[i]
+        if item[0] == "code" and (is_push(item[1]) or is_pop(item[1])):
+            test = is_push if is_push(item[1]) else is_pop
+            j = i
+            while j < len(items) and items[j][0] == "code" and test(items[j][1]):
+                j += 1
+            if j - i >= 2:
+                nodes = [entry[1] for entry in items[i:j]]
+                regs = [node.src.reg if test is is_push else node.dst.reg for node in nodes]
+                ret = test is is_pop and j < len(items) and items[j][0] == "code" and is_ret(items[j][1])
+                text = "; ".join(node.text for node in nodes)
+                if ret:
+                    text += "; " + items[j][1].text
+                    j += 1
+                out.append(("code", Group("push" if test is is_push else "pop", regs, ret, item[2], text), item[2]))
+                i = j
+                continue
+        out.append(item)
+        i += 1
+    return out
+
+
+def choose_shared(items):
+    """Which groups are done by a shared routine: where the calls and the
+    routine together take fewer bytes than the instructions inline."""
+    uses = {}
+    for item in items:
+        if item[0] == "code" and isinstance(item[1], Group):
+            uses.setdefault(item[1].name, []).append(item[1])
+    shared = set()
+    for name, groups in uses.items():
+        inline = groups[0].inline_size()
+        routine = inline + (1 if groups[0].ret else 3)
+        if len(groups) * 3 + routine < len(groups) * inline:
+            shared.add(name)
+    return shared
+
+
+def translate_group(translator, group, shared):
+    code = x86.Code(translator, group, dict(F.UNKNOWN), set(), None)
+    if group.name in shared:
+        translator.use_helper(group.name)
+        code.emit(f"{'jmp' if group.ret else 'call'} {group.name}")
+    else:
+        for line in group_body(group):
+            code.emit(line)
+    code.bp_spoiled()
+    return code
+
+
+def group_body(group):
+    """The group's own instructions, inline."""
+    lines = []
+    for reg in group.regs:
+        lines.append(f"{group.kind} {x86.Loc(*x86.home_of(reg)).word()}")
+    if group.ret:
+        lines.append("ret")
+    return lines
+
+
+def group_routine(name, group):
+    """The shared routine of a group: the return address is moved aside first."""
+    body = group_body(group)
+    if group.ret:
+        return body
+    return ["pop %ax"] + body + ["jmp *%ax"]
+
+
+class Program:
+    """The code of one file as nodes, with the control flow between them."""
+
+    def __init__(self, items):
+        self.items = items
+        self.nodes = []          # (item index, node)
+        self.label_node = {}
+        self.entries = set()
+        self.labelled = set()
+        self.section_start = set()
+        taken = set()
+        pending = []
+        globals_ = set()
+        first_in_section = True
+        for index, item in enumerate(items):
+            kind = item[0]
+            if kind == "label":
+                pending.append(item[1])
+            elif kind == "directive":
+                if item[2] in (".section", ".text", ".data", ".bss"):
+                    first_in_section = True
+                    for name in pending:
+                        self.label_node[name] = None
+                    pending = []
+                if item[2] in DATA:
+                    taken.update(SYMBOL.findall(item[1][len(item[2]):]))
+                if item[2] in GLOBAL:
+                    globals_.update(s.strip() for s in item[1][len(item[2]):].split(","))
+            else:
+                node = item[1]
+                number = len(self.nodes)
+                for name in pending:
+                    self.label_node[name] = number
+                if pending:
+                    self.labelled.add(number)
+                pending = []
+                if first_in_section:
+                    self.section_start.add(number)
+                    first_in_section = False
+                self.nodes.append((index, node))
+                if isinstance(node, Instruction):
+                    for operand in (node.src, node.dst):
+                        if operand is not None and operand.expr:
+                            taken.update(SYMBOL.findall(operand.expr))
+        for name in pending:
+            self.label_node[name] = None
+        for name in taken | globals_:
+            if self.label_node.get(name) is not None:
+                self.entries.add(self.label_node[name])
+        self.entries |= self.section_start
+        self.succ = [self.successors(i) for i in range(len(self.nodes))]
+        self.pred = [[] for _ in self.nodes]
+        for i, targets in enumerate(self.succ):
+            for j in targets:
+                self.pred[j].append(i)
+
+    def falls_through(self, i):
+        return i + 1 < len(self.nodes) and (i + 1) not in self.section_start
+
+    def successors(self, i):
+        node = self.nodes[i][1]
+        nxt = [i + 1] if self.falls_through(i) else []
+        if isinstance(node, Jump):
+            if node.target not in self.label_node or self.label_node[node.target] is None:
+                raise TranslateError(node.line, f"jump to {node.target}, which is not code in this file")
+            target = self.label_node[node.target]
+            return [target] if node.op == "jmp" else sorted({target, *nxt})
+        if isinstance(node, Group):
+            return [] if node.ret else nxt
+        if node.op == "reti" or node.dst is not None and node.dst.mode == "reg" and node.dst.reg == PC:
+            return []
+        return nxt
+
+    def liveness(self):
+        """The status bits read after each node before they are set again."""
+        n = len(self.nodes)
+        live_in = [frozenset()] * n
+        live_out = [frozenset()] * n
+        changed = True
+        while changed:
+            changed = False
+            for i in reversed(range(n)):
+                out = frozenset().union(*(live_in[j] for j in self.succ[i])) if self.succ[i] else frozenset()
+                node = self.nodes[i][1]
+                if isinstance(node, Jump):
+                    reads, writes = rules.JUMPS[node.op], frozenset()
+                elif isinstance(node, Group):
+                    reads, writes = frozenset(), frozenset()
+                else:
+                    reads, writes = rules.status_effect(node)
+                new_in = reads | (out - writes)
+                if out != live_out[i] or new_in != live_in[i]:
+                    live_out[i], live_in[i] = out, new_in
+                    changed = True
+        return live_out
+
+
+def translate_node(translator, node, state, live_out, bp, shared):
+    if isinstance(node, Jump):
+        return rules.translate_jump(translator, node, state, bp)
+    if isinstance(node, Group):
+        return translate_group(translator, node, shared)
+    return rules.translate(translator, node, state, live_out, bp)
+
+
+def translate_program(program, translator, shared):
+    """Where the status bits are held before each node, worked out until it
+    no longer changes, then the 8086 code of each node."""
+    live_out = program.liveness()
+    n = len(program.nodes)
+    out_state = [None] * n
+    out_bp = [None] * n
+    codes = [None] * n
+
+    def state_in(i):
+        state = dict(F.UNKNOWN) if i in program.entries else None
+        for p in program.pred[i]:
+            if out_state[p] is not None:
+                state = dict(out_state[p]) if state is None else F.meet(state, out_state[p])
+        return state
+
+    def bp_in(i):
+        # BP's copy survives only into a node that nothing jumps to
+        if i in program.labelled or i in program.entries or i == 0:
+            return None
+        return out_bp[i - 1] if program.succ[i - 1] == [i] or i in program.succ[i - 1] and \
+            isinstance(program.nodes[i - 1][1], Jump) and len(program.pred[i]) == 1 else None
+
+    changed = True
+    while changed:
+        changed = False
+        for i in range(n):
+            state = state_in(i)
+            if state is None:
+                continue
+            node = program.nodes[i][1]
+            try:
+                code = translate_node(translator, node, state, live_out[i], bp_in(i), shared)
+                result, bp = code.state, code.bp
+            except TranslateError:
+                result, bp = dict(F.UNKNOWN), None
+            if result != out_state[i] or bp != out_bp[i]:
+                out_state[i], out_bp[i] = result, bp
+                changed = True
+    for i in range(n):
+        state = state_in(i)
+        node = program.nodes[i][1]
+        if state is None:
+            state = dict(F.UNKNOWN)    # code nothing reaches, translated all the same
+        codes[i] = translate_node(translator, node, state, live_out[i], bp_in(i), shared)
+    return codes
+
+
+HELPER_TEXT = {
+    # AX := SR as the MSP430 reads it, from FLAGS (CF as C); FLAGS are kept
+    "__msp_sr_get": """
+	pushf
+	pushf
+	pop %ax
+	push %cx
+	mov %ax, %cx
+	and $1, %ax			# C: CF, bit 0
+	mov %cx, %bp
+	shr %bp
+	shr %bp
+	shr %bp
+	push %bp
+	and $0x0100, %bp		# V: OF, bit 11 -> 8
+	or %bp, %ax
+	pop %bp
+	and $0x0040, %bp		# GIE: IF, bit 9 -> 6 (so far), on to 3 below
+	shr %bp
+	shr %bp
+	shr %bp
+	or %bp, %ax
+	and $0x00C0, %cx		# Z, N: ZF, SF, bits 6 and 7 -> 1 and 2
+	shr %cx
+	shr %cx
+	shr %cx
+	shr %cx
+	shr %cx
+	or %cx, %ax
+	or __msp_sr_mode, %al		# the low-power bits last written
+	pop %cx
+	popf
+	ret""",
+    # SR := AX: the status bits into FLAGS, GIE into IF; a CPUOFF stops here
+    "__msp_sr_set": """
+	push %cx
+	mov %ax, %cx
+	and $0x00F0, %cx
+	mov %cl, __msp_sr_mode
+	test $0x0010, %ax
+	jz 1f
+2:	hlt				# CPUOFF: the MSP430 sleeps until an interrupt,
+	jmp 2b				# and without a handler of its own, for good
+1:	mov %ax, %cx
+	and $1, %cx			# C -> CF, bit 0
+	mov %ax, %bp
+	and $0x0006, %bp		# Z, N -> ZF, SF: bits 1, 2 -> 6, 7
+	shl %bp
+	shl %bp
+	shl %bp
+	shl %bp
+	shl %bp
+	or %bp, %cx
+	mov %ax, %bp
+	and $0x0008, %bp		# GIE -> IF: bit 3 -> 9
+	shl %bp
+	shl %bp
+	shl %bp
+	shl %bp
+	shl %bp
+	shl %bp
+	or %bp, %cx
+	mov %ax, %bp
+	and $0x0100, %bp		# V -> OF: bit 8 -> 11
+	shl %bp
+	shl %bp
+	shl %bp
+	or %bp, %cx
+	or $0x0002, %cx			# FLAGS bit 1 is always set
+	push %cx
+	popf
+	pop %cx
+	ret""",
+}
+
+
+def render(items, program, codes, translator, shared):
+    out = ["# Translated from MSP430 assembly by msp430_to_8086.py", "\t.code16", "\t.arch i8086", ""]
+    node_of_item = {index: i for i, (index, _) in enumerate(program.nodes)}
+    groups = {}
+    for index, item in enumerate(items):
+        kind = item[0]
+        if kind == "label":
+            out.append(f"{item[1]}:")
+        elif kind == "directive":
+            out.append("\t" + item[1])
+        else:
+            i = node_of_item[index]
+            node = item[1]
+            if isinstance(node, Group):
+                groups[node.name] = node
+            out.append(f"\t# {node.text}")
+            out.extend(codes[i].lines)
+    body = "\n".join(out)
+    for name in sorted(translator.helpers):
+        if name in HELPER_TEXT:
+            text = HELPER_TEXT[name]
+            lines = [line for line in text.splitlines() if line.strip()]
+        else:
+            lines = ["\t" + line for line in group_routine(name, groups[name])]
+        body += f"\n\n\t.section .text.{name},\"ax\",@progbits\n\t.weak {name}\n{name}:\n" + "\n".join(lines)
+    registers = sorted(set(re.findall(r"__msp_r\d+", body)), key=lambda s: int(s[7:]))
+    extra = ["", "\t# the MSP430 registers that live in memory, and the translation's own words"]
+    for name in registers:
+        extra.append(f"\t.comm {name}, 2, 2")
+    if x86.TEMP in body:
+        extra.append(f"\t.comm {x86.TEMP}, 2, 2")
+    if "__msp_sr_mode" in body:
+        extra.append("\t.comm __msp_sr_mode, 1, 1")
+    extra.append("\t.section .note.GNU-stack,\"\",@progbits")
+    return body + "\n" + "\n".join(extra) + "\n"
+
+
+def translate_text(text):
+    items = group_saves(parse(text))
+    shared = choose_shared(items)
+    program = Program(items)
+    translator = Translator()
+    codes = translate_program(program, translator, shared)
+    return render(items, program, codes, translator, shared)
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(description="MSP430 assembly (clang) to 8086 assembly (GNU as)")
+    parser.add_argument("input")
+    parser.add_argument("-o", "--output", required=True)
+    args = parser.parse_args(argv)
+    with open(args.input, encoding="utf-8") as f:
+        text = f.read()
+    try:
+        result = translate_text(text)
+    except TranslateError as error:
+        print(f"{args.input}:{error.line}: error: {error.message}", file=sys.stderr)
+        return 1
+    with open(args.output, "w", encoding="utf-8") as f:
+        f.write(result)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

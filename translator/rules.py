@@ -1,0 +1,608 @@
+"""One rule for each core instruction: what 8086 code stands for it, given
+where the status bits are held before it and which of them are read later.
+
+A rule emits into a Code, in three steps: it makes the operands ready
+(keeping every bit that the instruction reads or leaves alone), does the
+operation, and records where the bits it sets are held; then it stores the
+result, keeping the bits that are read later.
+"""
+
+from isa import (C, Z, N, V, FLAGS, PC, SP, SR, CG, SR_BIT, SR_GIE, CORE, JUMPS, Instruction,
+                 constant_of, number_value)
+import flags as F
+from x86 import (AX, TEMP_LOC, TEMP, Loc, Code, BYTE_HALF, HIGH_HALF, MEMORY_HOME, home_of, signed16,
+                 suffix, source, load, finish_increment, destination, uses_register, uses_bp,
+                 add_to_register)
+
+X86_OP = {"add": "add", "addc": "adc", "sub": "sub", "subc": "sbb", "cmp": "cmp", "and": "and",
+          "xor": "xor", "bit": "test", "bis": "or", "bic": "and"}
+STORES = {"mov", "add", "addc", "sub", "subc", "dadd", "and", "xor", "bis", "bic"}
+PLAIN_SYMBOL = r"^[A-Za-z_.$][\w.$]*$"
+
+
+def is_register_loc(loc):
+    """A register, or a register that lives in memory: a whole word can be read."""
+    return loc.kind == "reg" or loc.text.startswith(MEMORY_HOME.format(""))
+
+
+def sr_reads(insn):
+    """Whether the instruction reads SR as a value."""
+    src = insn.src
+    return src is not None and src.reg == SR and src.mode == "reg"
+
+
+def status_effect(insn):
+    """(reads, writes): the status bits the instruction reads and sets."""
+    core = CORE[insn.op]
+    reads, writes = set(core.reads), set(core.writes)
+    if sr_reads(insn):
+        reads |= set(FLAGS)
+    dst = insn.dst
+    if dst is not None and dst.mode == "reg" and dst.reg == SR:
+        value = number_value(constant_of(insn.src)) if constant_of(insn.src) is not None else None
+        if insn.op == "mov" or value is None:
+            writes = set(FLAGS)
+            if insn.op != "mov":
+                reads |= set(FLAGS)
+        else:
+            writes = {flag for flag in FLAGS if value & SR_BIT[flag]}
+            if insn.byte:
+                writes.add(V)
+    return frozenset(reads), frozenset(writes)
+
+
+def set_flags(code, holdings, live_out):
+    """After the operation: the new holdings, and from now on keep what is read later."""
+    code.state.update(holdings)
+    code.keep = set(live_out)
+
+
+def translate(translator, insn, state, live_out, bp):
+    reads, writes = status_effect(insn)
+    keep = set(reads) | (set(live_out) - set(writes))
+    code = Code(translator, insn, state, keep, bp)
+    RULES[insn.op](code, insn, frozenset(live_out))
+    return code
+
+
+# --- staging operands
+
+def stage_source(code, insn, byte):
+    """The source made ready for an 8086 instruction whose other operand is insn.dst."""
+    dst = insn.dst
+    src = source(code, insn.src, byte)
+    # the destination is addressed with the register that the source moved on
+    if src.increment and uses_register(dst, src.increment[0]):
+        load(code, src, byte)
+    dst_in_memory = dst.mode != "reg" or home_of(dst.reg)[0] == "mem"
+    if dst_in_memory and src.loc.kind == "mem":
+        load(code, src, byte)
+    if "%bp" in src.loc.text and uses_bp(dst) and dst.reg != src.base:
+        load(code, src, byte)
+    if byte and src.loc.byte() is None:
+        load(code, src, byte)
+    return src
+
+
+def needs_accumulator(loc, byte):
+    """A register without byte halves (SI, DI, SP) as a byte destination."""
+    return byte and loc.kind == "reg" and loc.byte() is None
+
+
+def clear_high_byte(code, loc):
+    """A byte written to a register clears the register's high byte."""
+    if loc.kind == "reg":
+        code.emit(f"mov $0, %{HIGH_HALF[loc.text]}")
+    else:
+        code.emit(f"movb $0, {loc.high()}")
+
+
+def special_destination(code, insn, allowed=()):
+    """The rules for PC, SR and R3 as a destination; True when handled."""
+    dst = insn.dst
+    if dst is None or dst.mode != "reg" or dst.reg not in (PC, SR, CG):
+        return False
+    if dst.reg == PC and "pc" in allowed:
+        branch(code, insn)
+        return True
+    if dst.reg == SR and "sr" in allowed:
+        sr_write(code, insn)
+        return True
+    if dst.reg == CG and insn.op == "mov":
+        # a write to R3 goes nowhere; only what reading the source does remains
+        src = source(code, insn.src, insn.byte)
+        finish_increment(code, src)
+        return True
+    names = {PC: "PC", SR: "SR", CG: "R3"}
+    code.fail(f"{insn.op} into {names[dst.reg]} cannot be translated with certainty")
+    return True
+
+
+# --- the rules
+
+def rule_mov(code, insn, live_out):
+    if special_destination(code, insn, ("pc", "sr")):
+        return
+    byte = insn.byte
+    src = stage_source(code, insn, byte)
+    dst = destination(code, insn.dst)
+    if insn.dst.mode == "reg":
+        code.register_written(insn.dst.reg)
+    s = src.loc
+    if not byte:
+        if dst.kind == "reg" and s.kind == "imm" and number_value(s.text) == 0 and not code.preserving():
+            code.emit(f"xor {dst.word()}, {dst.word()}", "all")
+        elif dst.kind == "reg" and s == AX:
+            code.emit(f"xchg %ax, {dst.word()}")
+        else:
+            code.emit(f"mov{suffix(False)} {s.word()}, {dst.word()}")
+    elif insn.dst.mode != "reg":
+        code.emit(f"movb {s.byte()}, {dst.byte()}")
+    elif s.kind == "imm":
+        code.emit(f"movw {Loc('imm', str(number_value(s.text) & 0xFF)).word()}, {dst.word()}")
+    elif dst.kind == "reg" and dst.text in BYTE_HALF and is_register_loc(s):
+        code.emit(f"mov {s.word()}, {dst.word()}")
+        clear_high_byte(code, dst)
+    elif dst.kind == "reg" and dst.text in BYTE_HALF:
+        code.emit(f"movb {s.byte()}, {dst.byte()}")
+        clear_high_byte(code, dst)
+    else:
+        # SI, DI, SP or a register in memory: the byte goes in through AX
+        if is_register_loc(s):
+            if s != AX:
+                code.emit(f"mov {s.word()}, %ax")
+        else:
+            code.emit(f"movb {s.byte()}, %al")
+        code.emit("mov $0, %ah")
+        code.emit(f"xchg %ax, {dst.word()}" if dst.kind == "reg" else f"mov %ax, {dst.word()}")
+    finish_increment(code, src)
+
+
+def short_form(code, insn, live_out):
+    """inc, dec, test and not where the status bits they get wrong are not read,
+    and pop or push for SP moved by a word; True when one was emitted."""
+    op, byte, dst_op = insn.op, insn.byte, insn.dst
+    constant = constant_of(insn.src)
+    value = number_value(constant) if constant is not None else None
+    if value is None or dst_op.mode == "reg" and dst_op.reg in (PC, SR, CG):
+        return False
+    value &= 0xFF if byte else 0xFFFF
+    on_sp = dst_op.mode == "reg" and dst_op.reg == SP and not byte
+    if on_sp and not live_out and (op, value) in (("add", 2), ("add", 4), ("sub", 2)):
+        # what lies below SP is not kept on a PC, whose interrupts push there too
+        for _ in range(value // 2):
+            code.emit("pop %ax" if op == "add" else "push %ax")
+        code.bp_spoiled()
+        set_flags(code, F.UNKNOWN, live_out)
+        return True
+    is_reg = dst_op.mode == "reg"
+    if is_reg and byte and home_of(dst_op.reg)[0] == "reg" and home_of(dst_op.reg)[1] not in BYTE_HALF:
+        return False
+    in_register = is_reg and home_of(dst_op.reg)[0] == "reg"
+    steps = op in ("add", "sub") and value in (1, 2) and C not in live_out \
+        and (value == 1 or V not in live_out and in_register)
+    test = op == "cmp" and value == 0 and in_register
+    invert = op == "xor" and value == (0xFF if byte else 0xFFFF) and not live_out
+    if not (steps or test or invert):
+        return False
+    dst = destination(code, dst_op)
+    operand = dst.sized(byte)
+    sfx = "" if dst.kind == "reg" else suffix(byte)
+    if steps:
+        word = "inc" if op == "add" else "dec"
+        for _ in range(value):
+            code.emit(f"{word}{sfx} {operand}", "all")
+        set_flags(code, {C: None, Z: "ZF", N: "SF", V: "OF"}, live_out)
+    elif test:
+        code.emit(f"test {operand}, {operand}", "all")
+        set_flags(code, {C: "NCF", Z: "ZF", N: "SF", V: "OF"}, live_out)
+        return True
+    else:
+        code.emit(f"not{sfx} {operand}")
+        set_flags(code, F.UNKNOWN, live_out)
+    if is_reg:
+        code.register_written(dst_op.reg)
+        if byte:
+            clear_high_byte(code, dst)
+    return True
+
+
+def rule_alu(code, insn, live_out):
+    if special_destination(code, insn, ("sr",) if insn.op in ("bis", "bic") else ()):
+        return
+    op, byte, dst_op = insn.op, insn.byte, insn.dst
+    if short_form(code, insn, live_out):
+        return
+    src = stage_source(code, insn, byte)
+    if op == "bic":
+        # dst & ~src
+        value = number_value(src.loc.text) if src.loc.kind == "imm" else None
+        if src.loc.kind == "imm" and value is None:
+            code.fail(f"bic with the symbol {src.loc.text}")
+        if value is not None:
+            src.loc = Loc("imm", str(signed16(~value)))
+        else:
+            load(code, src, byte)
+            code.emit(f"not{suffix(byte)} {AX.sized(byte)}")
+    dst = destination(code, dst_op)
+    target = dst
+    if needs_accumulator(dst, byte):
+        if src.loc == AX:
+            code.emit(f"mov %ax, {TEMP}")
+            src.loc = TEMP_LOC
+        code.emit(f"mov {dst.word()}, %ax")
+        target = AX
+    if op == "addc":
+        code.carry_in()
+    elif op == "subc":
+        code.carry_in(inverted=True)
+    text = f"{X86_OP[op]}{suffix(byte)} {src.loc.sized(byte)}, {target.sized(byte)}"
+    if op in ("bis", "bic"):
+        code.spoiling(text)
+    elif op == "xor" and V in live_out:
+        xor_with_overflow(code, src, target, byte, text, live_out)
+    else:
+        code.emit(text, "all")
+        if op in ("add", "addc"):
+            set_flags(code, F.after_add(), live_out)
+        elif op in ("sub", "subc", "cmp"):
+            set_flags(code, F.after_sub(), live_out)
+        elif op in ("and", "bit"):
+            set_flags(code, F.after_logic("OF"), live_out)
+        else:  # xor, its V not read
+            set_flags(code, F.after_logic(None), live_out)
+    store(code, insn, dst, target)
+    finish_increment(code, src)
+
+
+def xor_with_overflow(code, src, target, byte, text, live_out):
+    """XOR sets V when both operands are negative, where the 8086 clears OF:
+    that bit is worked out beforehand and put into OF after."""
+    if target == AX or src.loc == AX:
+        code.fail("xor whose V is read, with an operand that needs AX")
+    code.emit(f"mov{suffix(byte)} {target.sized(byte)}, {AX.sized(byte)}")
+    code.emit(f"and{suffix(byte)} {src.loc.sized(byte)}, {AX.sized(byte)}", "all")
+    code.emit(text, "all")
+    if byte:
+        code.emit("mov %al, %ah")
+    code.emit("pushf")
+    code.emit("pop %bp")
+    code.bp_spoiled()
+    code.emit("and $-32768, %ax")      # the sign of src & dst ...
+    for _ in range(4):
+        code.emit("shr %ax")          # ... moved to OF's place, bit 11
+    code.emit("or %ax, %bp")
+    code.emit("push %bp")
+    code.emit("popf")
+    set_flags(code, {C: "NZF", Z: "ZF", N: "SF", V: "OF"}, live_out)
+
+
+def store(code, insn, dst, target):
+    """The result back where it belongs; a byte in a register clears its high byte."""
+    if insn.op not in STORES:
+        return
+    dst_op = insn.dst
+    if dst_op.mode == "reg":
+        code.register_written(dst_op.reg)
+    if target == AX and dst != AX:
+        if insn.byte:
+            code.emit("mov $0, %ah")
+        code.emit(f"xchg %ax, {dst.word()}")
+    elif insn.byte and dst_op.mode == "reg":
+        clear_high_byte(code, dst)
+
+
+def rule_dadd(code, insn, live_out):
+    if special_destination(code, insn):
+        return
+    byte = insn.byte
+    src = source(code, insn.src, byte)
+    if src.increment and uses_register(insn.dst, src.increment[0]) or src.loc == AX \
+            or src.loc.high() is None or src.loc.kind == "mem" and "%bp" in src.loc.text and uses_bp(insn.dst):
+        load(code, src, byte)
+        code.emit(f"mov %ax, {TEMP}")
+        src.loc = TEMP_LOC
+    dst = destination(code, insn.dst)
+    code.emit(f"mov {dst.word()}, %ax")
+    code.carry_in()
+    # decimal: each byte added with the carry of the one before, then adjusted
+    code.emit(f"adcb {src.loc.byte()}, %al", "all")
+    code.emit("daa", "all")
+    if not byte:
+        code.emit("xchg %al, %ah")
+        code.emit(f"adcb {src.loc.high()}, %al", "all")
+        code.emit("daa", "all")
+        code.emit("xchg %al, %ah")
+        if Z in live_out or N in live_out:
+            # Z and N of the whole word, with the carry kept aside in BP
+            code.emit("sbb %bp, %bp", "all")
+            code.bp_spoiled()
+            code.emit("test %ax, %ax", "all")
+            code.emit("rcl %bp", "cfof")
+            holdings = {C: "CF", Z: "ZF", N: "SF", V: None}
+        else:
+            holdings = {C: "CF", Z: None, N: None, V: None}
+    else:
+        holdings = {C: "CF", Z: "ZF", N: "SF", V: None}
+    set_flags(code, holdings, live_out)
+    if insn.dst.mode == "reg":
+        code.register_written(insn.dst.reg)
+        if byte:
+            code.emit("mov $0, %ah")
+        code.emit(f"xchg %ax, {dst.word()}" if dst.kind == "reg" else f"mov %ax, {dst.word()}")
+    else:
+        code.emit(f"mov{suffix(byte)} {AX.sized(byte)}, {dst.sized(byte)}")
+    finish_increment(code, src)
+
+
+def single_destination(code, insn):
+    """The one operand of RRA, RRC, SWPB and SXT, and where the work is done."""
+    if special_destination(code, insn):
+        return None, None
+    dst = destination(code, insn.dst)
+    target = dst
+    if needs_accumulator(dst, insn.byte):
+        code.emit(f"mov {dst.word()}, %ax")
+        target = AX
+    return dst, target
+
+
+def store_single(code, insn, dst, target):
+    if insn.dst.mode == "reg":
+        code.register_written(insn.dst.reg)
+    if target == AX:
+        if insn.byte:
+            code.emit("mov $0, %ah")
+        code.emit(f"xchg %ax, {dst.word()}")
+    elif insn.byte and insn.dst.mode == "reg":
+        clear_high_byte(code, dst)
+
+
+def rule_rra(code, insn, live_out):
+    dst, target = single_destination(code, insn)
+    if dst is None:
+        return
+    code.emit(f"sar{suffix(insn.byte)} {target.sized(insn.byte)}", "all")
+    set_flags(code, {C: "CF", Z: "ZF", N: "SF", V: "OF"}, live_out)
+    store_single(code, insn, dst, target)
+
+
+def rule_rrc(code, insn, live_out):
+    # V after RRC: the MSP430 guides disagree (reset, or set for a positive
+    # operand with C set), so it is left unknown
+    dst, target = single_destination(code, insn)
+    if dst is None:
+        return
+    byte = insn.byte
+    if code.need(C) == 0:
+        code.emit(f"shr{suffix(byte)} {target.sized(byte)}", "all")
+        set_flags(code, {C: "CF", Z: "ZF", N: "SF", V: None}, live_out)
+    else:
+        code.carry_in()
+        code.emit(f"rcr{suffix(byte)} {target.sized(byte)}", "cfof")
+        holdings = {C: "CF", Z: None, N: None, V: None}
+        if Z in live_out or N in live_out:
+            # rcr leaves ZF and SF alone: test the result, the carry kept aside
+            aside = "%bp" if target == AX or "%bp" in target.text else "%ax"
+            if aside == "%bp" and "%bp" in target.text:
+                code.fail("rrc whose Z or N is read, on an operand that needs BP and AX")
+            code.emit(f"sbb {aside}, {aside}", "all")
+            if aside == "%bp":
+                code.bp_spoiled()
+            if target.kind == "reg":
+                code.emit(f"test {target.sized(byte)}, {target.sized(byte)}", "all")
+            else:
+                code.emit(f"cmp{suffix(byte)} $0, {target.sized(byte)}", "all")
+            code.emit(f"rcl {aside}", "cfof")
+            holdings = {C: "CF", Z: "ZF", N: "SF", V: None}
+        code.state.update(holdings)
+        code.keep = set(live_out)
+    store_single(code, insn, dst, target)
+
+
+def rule_swpb(code, insn, live_out):
+    if special_destination(code, insn):
+        return
+    dst = destination(code, insn.dst)
+    if dst.kind == "reg" and dst.text in BYTE_HALF:
+        code.emit(f"xchg %{BYTE_HALF[dst.text]}, %{HIGH_HALF[dst.text]}")
+    else:
+        code.emit(f"mov {dst.word()}, %ax")
+        code.emit("xchg %al, %ah")
+        code.emit(f"xchg %ax, {dst.word()}" if dst.kind == "reg" else f"mov %ax, {dst.word()}")
+    if insn.dst.mode == "reg":
+        code.register_written(insn.dst.reg)
+
+
+def rule_sxt(code, insn, live_out):
+    if special_destination(code, insn):
+        return
+    dst = destination(code, insn.dst)
+    if dst.byte() is None:
+        code.emit(f"mov {dst.word()}, %ax")
+    else:
+        code.emit(f"movb {dst.byte()}, %al")
+    code.emit("cbw")
+    if live_out:
+        code.emit("test %ax, %ax", "all")
+        set_flags(code, F.after_logic("OF"), live_out)
+    else:
+        set_flags(code, F.UNKNOWN, live_out)
+    if insn.dst.mode == "reg":
+        code.register_written(insn.dst.reg)
+    code.emit(f"xchg %ax, {dst.word()}" if dst.kind == "reg" else f"mov %ax, {dst.word()}")
+
+
+def rule_push(code, insn, live_out):
+    src_op = insn.src
+    if insn.byte:
+        src = source(code, src_op, True)
+        load(code, src, True)
+        # SP moves by a word; the byte goes to its lower address, the other is left as it was
+        code.emit("mov %sp, %bp")
+        code.emit("lea -2(%bp), %sp")
+        code.emit("mov %al, -2(%bp)")
+        code.bp_spoiled()
+        return
+    if src_op.mode == "reg" and src_op.reg == SP:
+        # the MSP430 pushes SP as it is after the decrement (the 8086 does too,
+        # but the 80286 and later push it as it was before)
+        code.emit("mov %sp, %bp")
+        code.emit("lea -2(%bp), %bp")
+        code.emit("push %bp")
+        code.bp_spoiled()
+        return
+    src = source(code, src_op, False)
+    if src.loc.kind == "imm":
+        code.emit(f"mov {src.loc.word()}, %ax")
+        code.emit("push %ax")
+    else:
+        code.emit(f"push {src.loc.word()}")
+    if code.bp == SP:
+        code.bp_spoiled()
+    finish_increment(code, src)
+
+
+def plain_symbol(code, operand, what):
+    import re
+    if re.match(PLAIN_SYMBOL, operand.expr or "") and number_value(operand.expr) is None:
+        return operand.expr
+    code.fail(f"{what} {operand.text}: only a symbol names a place in the 8086 code")
+    return None
+
+
+def rule_call(code, insn, live_out):
+    src_op = insn.src
+    if src_op.mode == "immediate":
+        code.emit(f"call {plain_symbol(code, src_op, 'a call to')}")
+    else:
+        src = source(code, src_op, False)
+        if src.increment or src.loc.kind == "imm":
+            load(code, src, False)
+        code.emit(f"call *{src.loc.word()}")
+    code.state = dict(F.UNKNOWN)
+    code.keep = set()
+    code.bp_spoiled()
+    code.after_call = True
+
+
+def rule_reti(code, insn, live_out):
+    code.emit("pop %ax")
+    code.translator.use_helper("__msp_sr_set")
+    code.emit("call __msp_sr_set")
+    code.emit("ret")
+    code.state = dict(F.UNKNOWN)
+
+
+def branch(code, insn):
+    """A move into PC: a jump (br), or ret."""
+    src_op = insn.src
+    if insn.byte:
+        code.fail("a byte move into PC")
+    if src_op.mode == "autoinc" and src_op.reg == SP:
+        code.emit("ret")
+        return
+    if src_op.mode == "immediate":
+        code.emit(f"jmp {plain_symbol(code, src_op, 'a branch to')}")
+        return
+    src = source(code, src_op, False)
+    if src.increment or src.loc.kind == "imm":
+        load(code, src, False)
+    code.emit(f"jmp *{src.loc.word()}")
+
+
+def sr_write(code, insn):
+    """MOV, BIS and BIC into SR: the status bits, and GIE as the 8086's IF."""
+    op, byte = insn.op, insn.byte
+    constant = constant_of(insn.src)
+    value = number_value(constant) if constant is not None else None
+    if constant is not None and value is None:
+        code.fail(f"{insn.src.text} into SR: not a number")
+    if value is not None:
+        value &= 0xFF if byte else 0xFFFF
+        known = sum(SR_BIT.values()) | SR_GIE
+        if op != "bic" and value & ~known:
+            code.fail(f"sets SR bits {value & ~known:#06x}: low-power and reserved bits have no 8086 counterpart")
+        changed = {}
+        for flag in FLAGS:
+            if op == "mov":
+                changed[flag] = 1 if value & SR_BIT[flag] else 0
+            elif value & SR_BIT[flag]:
+                changed[flag] = 1 if op == "bis" else 0
+        if byte:
+            changed[V] = 0       # the high byte of a register written as a byte is cleared
+        code.state.update(changed)
+        if op == "mov":
+            code.emit("sti" if value & SR_GIE else "cli")
+        elif value & SR_GIE:
+            code.emit("sti" if op == "bis" else "cli")
+        return
+    src = source(code, insn.src, byte)
+    load(code, src, byte)
+    if byte:
+        code.emit("mov $0, %ah")
+    if op != "mov":
+        code.emit("mov %ax, %bp")
+        code.bp_spoiled()
+        code.read_sr()
+        if op == "bis":
+            code.emit("or %bp, %ax", "all")
+        else:
+            code.emit("not %bp")
+            code.emit("and %bp, %ax", "all")
+        if byte:
+            code.emit("mov $0, %ah")
+    code.translator.use_helper("__msp_sr_set")
+    code.emit("call __msp_sr_set", "all")
+    code.state.update({C: "CF", Z: "ZF", N: "SF", V: "OF"})
+
+
+RULES = {
+    "mov": rule_mov,
+    "add": rule_alu, "addc": rule_alu, "sub": rule_alu, "subc": rule_alu, "cmp": rule_alu,
+    "and": rule_alu, "xor": rule_alu, "bit": rule_alu, "bis": rule_alu, "bic": rule_alu,
+    "dadd": rule_dadd,
+    "rra": rule_rra, "rrc": rule_rrc, "swpb": rule_swpb, "sxt": rule_sxt,
+    "push": rule_push, "call": rule_call, "reti": rule_reti,
+}
+
+# The 8086 jump for each MSP430 jump and holding of the bits it tests.
+JUMP_ON = {
+    ("jeq", "ZF"): "je", ("jne", "ZF"): "jne",
+    ("jc", "CF"): "jc", ("jc", "NCF"): "jnc", ("jc", "NZF"): "jnz",
+    ("jnc", "CF"): "jnc", ("jnc", "NCF"): "jc", ("jnc", "NZF"): "jz",
+    ("jn", "SF"): "js",
+}
+JUMP_TESTS = {"jeq": (Z, True), "jne": (Z, False), "jc": (C, True), "jnc": (C, False), "jn": (N, True)}
+
+
+def translate_jump(translator, jump, state, bp):
+    code = Code(translator, jump, state, JUMPS[jump.op], bp)
+    op, target = jump.op, jump.target
+    if op == "jmp":
+        code.emit(f"jmp {target}")
+        return code
+    if op in JUMP_TESTS:
+        flag, when_set = JUMP_TESTS[op]
+        holding = code.need(flag)
+        if holding in (0, 1):
+            if (holding == 1) == when_set:
+                code.emit(f"jmp {target}")
+            return code
+        code.emit(f"{JUMP_ON[(op, holding)]} {target}")
+        return code
+    # jge and jl: N xor V
+    n, v = code.need(N), code.need(V)
+    ge = op == "jge"
+    if n == "SF" and v == "OF":
+        code.emit(f"{'jge' if ge else 'jl'} {target}")
+    elif n == "SF":
+        # N xor V is N when V is 0, not N when V is 1
+        taken_when_sf = (v == 1) == ge
+        code.emit(f"{'js' if taken_when_sf else 'jns'} {target}")
+    elif v == "OF":
+        taken_when_of = (n == 1) == ge
+        code.emit(f"{'jo' if taken_when_of else 'jno'} {target}")
+    elif (n != v) != ge:
+        code.emit(f"jmp {target}")
+    return code

@@ -1,0 +1,328 @@
+"""The 8086 side: where each MSP430 register lives, and the rules that turn
+one MSP430 instruction into 8086 instructions for GNU as (AT&T syntax).
+
+AX and BP are the translation's own scratch registers: no MSP430 register
+lives in them, and nothing is left in them from one MSP430 instruction to
+the next but a copy of a register in BP that the translator keeps track of.
+"""
+
+from dataclasses import dataclass
+
+from isa import (C, Z, N, V, FLAGS, PC, SP, SR, CG, SR_BIT, SR_GIE, Operand, TranslateError,
+                 constant_of, number_value)
+import flags as F
+
+# Where each MSP430 register lives. r12 is the first argument and the
+# result, so it gets BX: the only 8086 register that is a base for
+# addresses and has byte halves. Registers not listed live in memory.
+HOME = {12: "bx", 13: "cx", 14: "dx", 10: "si", 9: "di"}
+SP_HOME = "sp"
+MEMORY_HOME = "__msp_r{}"
+TEMP = "__msp_tmp"             # a word of memory for the rare operand that fits nowhere else
+BYTE_HALF = {"ax": "al", "bx": "bl", "cx": "cl", "dx": "dl"}
+HIGH_HALF = {"ax": "ah", "bx": "bh", "cx": "ch", "dx": "dh"}
+BASES = ("bx", "si", "di")     # registers that can address memory without BP
+
+
+def home_of(reg):
+    """("reg", name) or ("mem", symbol) for r1 and r4 to r15."""
+    if reg == SP:
+        return "reg", SP_HOME
+    if reg in HOME:
+        return "reg", HOME[reg]
+    return "mem", MEMORY_HOME.format(reg)
+
+
+def signed16(value):
+    value &= 0xFFFF
+    return value - 0x10000 if value & 0x8000 else value
+
+
+@dataclass(frozen=True)
+class Loc:
+    """An 8086 operand: kind "reg" (text: a register name), "mem" (text: an
+    address as GNU as writes it) or "imm" (text: an expression)."""
+    kind: str
+    text: str
+
+    def word(self):
+        if self.kind == "reg":
+            return "%" + self.text
+        if self.kind == "imm":
+            value = number_value(self.text)
+            return f"${signed16(value)}" if value is not None else "$" + self.text
+        return self.text
+
+    def byte(self):
+        """The operand's low byte as an operand, or None for a register without byte halves."""
+        if self.kind == "reg":
+            half = BYTE_HALF.get(self.text)
+            return "%" + half if half else None
+        if self.kind == "imm":
+            value = number_value(self.text)
+            if value is None:
+                return None
+            value &= 0xFF
+            return f"${value - 0x100 if value & 0x80 else value}"
+        return self.text
+
+    def high(self):
+        """The high byte: a register's upper half, or the byte after a memory word."""
+        if self.kind == "reg":
+            half = HIGH_HALF.get(self.text)
+            return "%" + half if half else None
+        if self.kind == "imm":
+            value = number_value(self.text)
+            if value is None:
+                return None
+            value = (value >> 8) & 0xFF
+            return f"${value - 0x100 if value & 0x80 else value}"
+        return plus_one(self.text)
+
+    def sized(self, byte):
+        return self.byte() if byte else self.word()
+
+
+AX = Loc("reg", "ax")
+TEMP_LOC = Loc("mem", TEMP)
+
+
+def plus_one(address):
+    """The address one byte on: "4(%bx)" -> "4+1(%bx)", "sym" -> "sym+1"."""
+    if address.endswith(")"):
+        offset, base = address.split("(", 1)
+        return f"{offset or '0'}+1({base}"
+    return f"{address}+1"
+
+
+def suffix(byte):
+    return "b" if byte else "w"
+
+
+class Code:
+    """The 8086 lines of one MSP430 instruction, with the status-bit holdings
+    as they stand after each line, and the set of MSP430 bits that must come
+    through unspoiled (keep)."""
+
+    def __init__(self, translator, insn, state, keep, bp):
+        self.translator = translator
+        self.insn = insn
+        self.lines = []
+        self.state = dict(state)
+        self.keep = set(keep)
+        self.bp = bp              # the register BP holds a copy of, or None
+        self.after_call = False   # set by call: nothing is known afterwards
+
+    def fail(self, message):
+        raise TranslateError(self.insn.line, message)
+
+    def emit(self, text, effect="none"):
+        spoiled = F.SPOILS[effect]
+        for flag in FLAGS:
+            if self.state[flag] in spoiled:
+                if flag in self.keep:
+                    raise AssertionError(f"line {self.insn.line}: {text} spoils {flag}, which must be kept")
+                self.state[flag] = None
+        self.lines.append("\t" + text)
+
+    def local_label(self):
+        return self.translator.new_label()
+
+    def place(self, label):
+        self.lines.append(f"{label}:")
+
+    def preserving(self):
+        """Whether some bit that must be kept is held in FLAGS now."""
+        return any(self.state[flag] in F.IN_FLAGS for flag in self.keep)
+
+    def spoiling(self, text, effect="all"):
+        """An instruction that changes FLAGS, kept from spoiling what must be kept."""
+        if self.preserving():
+            self.emit("pushf")
+            self.lines.append("\t" + text)
+            self.emit("popf")
+        else:
+            self.emit(text, effect)
+
+    # --- BP as a base
+
+    def base_of(self, reg):
+        """An 8086 register that holds MSP430 register reg, to address through."""
+        kind, where = home_of(reg)
+        if kind == "reg" and where in BASES:
+            return where
+        if self.bp != reg:
+            self.emit(f"mov {Loc(kind, where).word()}, %bp")
+            self.bp = reg
+        return "bp"
+
+    def bp_spoiled(self):
+        self.bp = None
+
+    def register_written(self, reg):
+        if self.bp == reg:
+            self.bp = None
+
+    # --- the status bits
+
+    def need(self, flag):
+        holding = self.state[flag]
+        if holding is None:
+            self.fail(f"reads the status bit {flag}, which is not known here")
+        return holding
+
+    def carry_in(self, inverted=False):
+        """Makes CF the MSP430's C (or its inverse, for sbb)."""
+        holding = self.need(C)
+        want_cf = "NCF" if inverted else "CF"
+        if holding == want_cf:
+            return
+        if holding in ("CF", "NCF"):
+            self.lines.append("\tcmc")
+            self.state[C] = want_cf
+        elif holding == "NZF":
+            # CF is 0 under NZF; it is set when C is 1 (or 0, inverted)
+            skip = self.local_label()
+            self.lines.append(f"\t{'jnz' if inverted else 'jz'} {skip}")
+            self.lines.append("\tstc")
+            self.place(skip)
+            self.state[C] = want_cf
+        else:
+            self.lines.append("\tstc" if (holding == 1) != inverted else "\tclc")
+
+    def read_sr(self):
+        """The status register as the MSP430 reads it, into AX."""
+        for flag in FLAGS:
+            self.need(flag)
+        if self.state[C] in ("NCF", "NZF"):
+            self.carry_in()
+        elif self.state[C] in (0, 1):
+            self.lines.append("\tstc" if self.state[C] == 1 else "\tclc")
+        self.translator.use_helper("__msp_sr_get")
+        self.lines.append("\tcall __msp_sr_get")
+        set_bits = sum(SR_BIT[f] for f in (Z, N, V) if self.state[f] == 1)
+        clear_bits = sum(SR_BIT[f] for f in (Z, N, V) if self.state[f] == 0)
+        if set_bits:
+            self.spoiling(f"or ${set_bits}, %ax")
+        if clear_bits:
+            self.spoiling(f"and ${signed16(~clear_bits)}, %ax")
+
+
+# --- operands
+
+class Source:
+    """A source operand made ready: loc, and what is left to do after it is
+    read (the increment of @Rn+), as (register, amount) or None."""
+
+    def __init__(self, loc, increment=None, base=None):
+        self.loc = loc
+        self.increment = increment
+        self.base = base          # the MSP430 register addressed through, if any
+
+
+def check_pc(code, operand):
+    if operand.reg == PC:
+        code.fail(f"{operand.text} depends on where the MSP430 code lies")
+
+
+def memory_operand(code, operand):
+    """The address of a memory operand as an 8086 operand, and the MSP430
+    register it is addressed through (None for an address alone)."""
+    if operand.mode in ("symbolic", "absolute"):
+        return Loc("mem", operand.expr), None
+    check_pc(code, operand)
+    if operand.reg == CG:
+        code.fail(f"{operand.text}: R3 as a base is the constant generator, not an address")
+    if operand.reg == SR:
+        if operand.mode == "indexed":
+            return Loc("mem", operand.expr), None     # x(SR) is the absolute mode &x
+        code.fail(f"{operand.text} is not an address")
+    base = code.base_of(operand.reg)
+    offset = operand.expr if operand.mode == "indexed" else "0"
+    text = f"(%{base})" if number_value(offset) == 0 else f"{offset}(%{base})"
+    return Loc("mem", text), operand.reg
+
+
+def source(code, operand, byte):
+    constant = constant_of(operand)
+    if constant is not None:
+        return Source(Loc("imm", constant))
+    if operand.mode == "reg":
+        check_pc(code, operand)
+        if operand.reg == SR:
+            code.read_sr()
+            return Source(AX)
+        return Source(Loc(*home_of(operand.reg)))
+    if operand.mode == "autoinc" and operand.reg == SP:
+        # @SP+ moves by 2 whatever the size; pop reads and moves at once
+        code.emit("pop %ax")
+        code.bp_spoiled()
+        return Source(AX)
+    loc, base = memory_operand(code, operand)
+    increment = None
+    if operand.mode == "autoinc":
+        increment = (operand.reg, 1 if byte else 2)
+    return Source(loc, increment, base)
+
+
+def load(code, src, byte):
+    """Brings a source into AX (AL), doing its increment; returns AX."""
+    if src.loc != AX:
+        if byte:
+            b = src.loc.byte()
+            if b is None:
+                code.emit(f"mov {src.loc.word()}, %ax")
+            else:
+                code.emit(f"mov {b}, %al")
+        else:
+            code.emit(f"mov {src.loc.word()}, %ax")
+    finish_increment(code, src)
+    src.loc = AX
+    return AX
+
+
+def finish_increment(code, src):
+    if src.increment is None:
+        return
+    reg, amount = src.increment
+    src.increment = None
+    add_to_register(code, reg, amount)
+
+
+def add_to_register(code, reg, amount):
+    """reg += amount, changing FLAGS only where nothing must be kept."""
+    kind, where = home_of(reg)
+    code.register_written(reg)
+    if not code.preserving() and (kind == "reg" or amount == 1):
+        for _ in range(amount):
+            code.emit(f"inc{'' if kind == 'reg' else 'w'} {Loc(kind, where).word()}", "nocf")
+        return
+    if kind == "reg" and where in BASES:
+        code.emit(f"lea {amount}(%{where}), %{where}")
+        return
+    code.emit(f"mov {Loc(kind, where).word()}, %bp")
+    code.emit(f"lea {amount}(%bp), %bp")
+    code.emit(f"mov %bp, {Loc(kind, where).word()}")
+    code.bp = reg
+
+
+def destination(code, operand):
+    """A destination operand as a Loc; the special registers are the rules' business."""
+    if operand.mode == "reg":
+        return Loc(*home_of(operand.reg))
+    loc, _ = memory_operand(code, operand)
+    return loc
+
+
+def uses_register(operand, reg):
+    return operand is not None and operand.reg == reg and operand.mode in ("reg", "indexed", "indirect", "autoinc")
+
+
+def uses_bp(operand):
+    """Whether addressing this destination needs BP."""
+    if operand.mode not in ("indexed", "indirect"):
+        return False
+    if operand.reg in (PC, SR, CG):
+        return False
+    kind, where = home_of(operand.reg)
+    return not (kind == "reg" and where in BASES)
