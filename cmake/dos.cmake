@@ -38,13 +38,14 @@ set(SILOSET_MSP430_FLAGS
   -Wall -Wextra -Wshadow -Wundef -Werror
 )
 
-# siloset_dos_program(NAME SOURCES cpp... ASM S...): NAME.COM from the C++
-# sources and the 8086 assembly, with NAME.ELF (the linked image, which nm,
+# siloset_dos_program(NAME SOURCES cpp... ASM S... [MSP430 s...]): NAME.COM
+# from the C++ sources, the 8086 assembly and any MSP430 assembly of its own
+# (translated file by file), with NAME.ELF (the linked image, which nm,
 # objdump and tests/dos/size-report read) and NAME.MAP beside it. The C++ is
 # linked into one module, in which everything but the entry dos_main becomes
 # internal, so that the whole program is optimised as one.
 function(siloset_dos_program name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;ASM")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;ASM;MSP430")
   set(dir ${CMAKE_BINARY_DIR}/${name}.msp430)
   set(bitcode "")
   set(index 0)
@@ -71,27 +72,34 @@ function(siloset_dos_program name)
     DEPENDS ${bitcode}
     COMMENT "Compiling ${name} for MSP430 as one program"
     VERBATIM)
-  add_custom_command(
-    OUTPUT ${dir}/program.s
-    COMMAND ${Python3_EXECUTABLE} ${SILOSET_TRANSLATOR_DIR}/msp430_to_8086.py ${dir}/program.msp430.s
-            -o ${dir}/program.s
-    DEPENDS ${dir}/program.msp430.s ${SILOSET_TRANSLATOR_FILES}
-    COMMENT "Translating ${name} into 8086 assembly"
-    VERBATIM)
-  add_custom_command(
-    OUTPUT ${dir}/program.o
-    COMMAND ${CMAKE_AS} --32 -o ${dir}/program.o ${dir}/program.s
-    DEPENDS ${dir}/program.s
-    VERBATIM)
+  set(translated "")
+  set(index 0)
+  foreach(msp430 ${dir}/program.msp430.s ${arg_MSP430})
+    get_filename_component(base ${msp430} NAME_WE)
+    math(EXPR index "${index} + 1")
+    set(x86 ${dir}/${index}-${base}.s)
+    add_custom_command(
+      OUTPUT ${x86}
+      COMMAND ${Python3_EXECUTABLE} ${SILOSET_TRANSLATOR_DIR}/msp430_to_8086.py ${msp430} -o ${x86}
+      DEPENDS ${msp430} ${SILOSET_TRANSLATOR_FILES}
+      COMMENT "Translating ${base} of ${name} into 8086 assembly"
+      VERBATIM)
+    add_custom_command(
+      OUTPUT ${x86}.o
+      COMMAND ${CMAKE_AS} --32 -o ${x86}.o ${x86}
+      DEPENDS ${x86}
+      VERBATIM)
+    list(APPEND translated ${x86}.o)
+  endforeach()
   add_library(${name}_asm OBJECT ${arg_ASM} ${SILOSET_RUNTIME_SOURCES})
   target_compile_options(${name}_asm PRIVATE -m16 -g)
   set(out ${CMAKE_BINARY_DIR}/${name})
   add_custom_command(
     OUTPUT ${out}.COM ${out}.ELF ${out}.MAP
     COMMAND ${CMAKE_LINKER} -m elf_i386 -T ${SILOSET_DOS_LD_SCRIPT} --gc-sections --build-id=none --no-warn-rwx-segments
-            --oformat elf32-i386 -Map=${out}.MAP -o ${out}.ELF ${dir}/program.o $<TARGET_OBJECTS:${name}_asm>
+            --oformat elf32-i386 -Map=${out}.MAP -o ${out}.ELF ${translated} $<TARGET_OBJECTS:${name}_asm>
     COMMAND ${CMAKE_OBJCOPY} -O binary ${out}.ELF ${out}.COM
-    DEPENDS ${dir}/program.o ${name}_asm $<TARGET_OBJECTS:${name}_asm> ${SILOSET_DOS_LD_SCRIPT}
+    DEPENDS ${translated} ${name}_asm $<TARGET_OBJECTS:${name}_asm> ${SILOSET_DOS_LD_SCRIPT}
     COMMAND_EXPAND_LISTS
     VERBATIM)
 endfunction()
@@ -132,5 +140,8 @@ siloset_dos_program(ARGS
   ASM ${SILOSET_DOS_ASM_SOURCES})
 list(APPEND SILOSET_DOS_TOOLS ${CMAKE_BINARY_DIR}/ARGS.COM)
 add_custom_target(dos_test_tools ALL DEPENDS ${SILOSET_DOS_TOOLS})
+
+# The translator's own test programs.
+add_subdirectory(${PROJECT_SOURCE_DIR}/tests/translator ${CMAKE_BINARY_DIR}/translator)
 
 include(${CMAKE_CURRENT_LIST_DIR}/dist.cmake OPTIONAL)
