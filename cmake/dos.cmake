@@ -33,19 +33,21 @@ set(SILOSET_RUNTIME_SOURCES ${SILOSET_TRANSLATOR_DIR}/runtime/mspabi.S)
 # link keeps only what is called. -g: the line table tells tests/dos/size-report
 # which source file each code byte came from; it costs no byte of the image.
 set(SILOSET_MSP430_FLAGS
-  --target=msp430 -std=c++17 -Oz ${SILOSET_CORE_FLAGS} -ffunction-sections -fdata-sections
+  --target=msp430 -Oz -ffreestanding -ffunction-sections -fdata-sections
   -gline-tables-only -gdwarf-4 -I${PROJECT_SOURCE_DIR}/src
   -Wall -Wextra -Wshadow -Wundef -Werror
 )
+set(SILOSET_MSP430_CXX_FLAGS -std=c++17 ${SILOSET_CORE_FLAGS})
 
-# siloset_dos_program(NAME SOURCES cpp... ASM S... [MSP430 s...]): NAME.COM
-# from the C++ sources, the 8086 assembly and any MSP430 assembly of its own
-# (translated file by file), with NAME.ELF (the linked image, which nm,
-# objdump and tests/dos/size-report read) and NAME.MAP beside it. The C++ is
-# linked into one module, in which everything but the entry dos_main becomes
-# internal, so that the whole program is optimised as one.
+# siloset_dos_program(NAME SOURCES cpp... ASM S... [MSP430 s...] [C_FLAGS
+# flags...]): NAME.COM from the C++ (and C) sources, the 8086 assembly and
+# any MSP430 assembly of its own (translated file by file), with NAME.ELF
+# (the linked image, which nm, objdump and tests/dos/size-report read) and
+# NAME.MAP beside it. The C++ is linked into one module, in which everything
+# but the entry dos_main becomes internal, so that the whole program is
+# optimised as one. C_FLAGS are added to the compile of the .c sources.
 function(siloset_dos_program name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;ASM;MSP430")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;ASM;MSP430;C_FLAGS")
   set(dir ${CMAKE_BINARY_DIR}/${name}.msp430)
   set(bitcode "")
   set(index 0)
@@ -54,9 +56,14 @@ function(siloset_dos_program name)
     get_filename_component(base ${src} NAME_WE)
     math(EXPR index "${index} + 1")
     set(bc ${dir}/${index}-${base}.bc)
+    if(src MATCHES "\\.c$")
+      set(language -x c ${arg_C_FLAGS})
+    else()
+      set(language ${SILOSET_MSP430_CXX_FLAGS})
+    endif()
     add_custom_command(
       OUTPUT ${bc}
-      COMMAND ${SILOSET_CLANG} ${SILOSET_MSP430_FLAGS} -emit-llvm -MD -MF ${bc}.d -c ${src} -o ${bc}
+      COMMAND ${SILOSET_CLANG} ${SILOSET_MSP430_FLAGS} ${language} -emit-llvm -MD -MF ${bc}.d -c ${src} -o ${bc}
       DEPENDS ${src}
       DEPFILE ${bc}.d
       COMMENT "Compiling ${base} for MSP430"
