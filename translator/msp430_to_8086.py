@@ -13,7 +13,7 @@ import argparse
 import re
 import sys
 
-from isa import FLAGS, PC, SP, SR, Instruction, Jump, TranslateError, parse_instruction, number_value
+from isa import PC, SP, Instruction, Jump, TranslateError, parse_instruction
 import flags as F
 import rules
 import x86
@@ -482,7 +482,8 @@ def render(items, program, codes, translator, shared):
             lines = [line for line in text.splitlines() if line.strip()]
         else:
             lines = ["\t" + line for line in group_routine(name, groups[name])]
-        body += f"\n\n\t.section .text.{name},\"ax\",@progbits\n\t.weak {name}\n{name}:\n" + "\n".join(lines)
+        body += f"\n\n\t.section .text.{name},\"ax\",@progbits\n\t.weak {name}\n\t.type {name},@function\n" \
+            f"{name}:\n" + "\n".join(lines) + f"\n\t.size {name}, .-{name}"
     registers = sorted(set(re.findall(r"__msp_r\d+", body)), key=lambda s: int(s[7:]))
     extra = ["", "\t# the MSP430 registers that live in memory, and the translation's own words"]
     for name in registers:

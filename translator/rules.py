@@ -7,12 +7,11 @@ operation, and records where the bits it sets are held; then it stores the
 result, keeping the bits that are read later.
 """
 
-from isa import (C, Z, N, V, FLAGS, PC, SP, SR, CG, SR_BIT, SR_GIE, CORE, JUMPS, Instruction,
+from isa import (C, Z, N, V, FLAGS, PC, SP, SR, CG, SR_BIT, SR_GIE, CORE, JUMPS,
                  constant_of, number_value)
 import flags as F
 from x86 import (AX, TEMP_LOC, TEMP, Loc, Code, BYTE_HALF, HIGH_HALF, MEMORY_HOME, home_of, signed16,
-                 suffix, source, load, finish_increment, destination, uses_register, uses_bp,
-                 add_to_register)
+                 suffix, source, load, finish_increment, destination, uses_register, uses_bp)
 
 X86_OP = {"add": "add", "addc": "adc", "sub": "sub", "subc": "sbb", "cmp": "cmp", "and": "and",
           "xor": "xor", "bit": "test", "bis": "or", "bic": "and"}

@@ -8,7 +8,7 @@ the next but a copy of a register in BP that the translator keeps track of.
 
 from dataclasses import dataclass
 
-from isa import (C, Z, N, V, FLAGS, PC, SP, SR, CG, SR_BIT, SR_GIE, Operand, TranslateError,
+from isa import (C, Z, N, V, FLAGS, PC, SP, SR, CG, SR_BIT, TranslateError,
                  constant_of, number_value)
 import flags as F
 
