@@ -193,14 +193,15 @@ def choose_shared(items):
     shared = set()
     for name, groups in uses.items():
         inline = groups[0].inline_size()
-        routine = inline + (1 if groups[0].ret else 3)
+        routine = inline + (0 if groups[0].ret else 3)
         if len(groups) * 3 + routine < len(groups) * inline:
             shared.add(name)
     return shared
 
 
-def translate_group(translator, group, shared):
-    code = x86.Code(translator, group, dict(F.UNKNOWN), set(), None)
+def translate_group(translator, group, state, live_out, shared):
+    # pushes and pops change no status bit, nor do the routines that do them
+    code = x86.Code(translator, group, state, live_out, None)
     if group.name in shared:
         translator.use_helper(group.name)
         code.emit(f"{'jmp' if group.ret else 'call'} {group.name}")
@@ -330,7 +331,7 @@ def translate_node(translator, node, state, live_out, bp, shared):
     if isinstance(node, Jump):
         return rules.translate_jump(translator, node, state, bp)
     if isinstance(node, Group):
-        return translate_group(translator, node, shared)
+        return translate_group(translator, node, state, live_out, shared)
     return rules.translate(translator, node, state, live_out, bp)
 
 
@@ -352,10 +353,9 @@ def translate_program(program, translator, shared):
 
     def bp_in(i):
         # BP's copy survives only into a node that nothing jumps to
-        if i in program.labelled or i in program.entries or i == 0:
+        if i in program.labelled or i in program.entries or i == 0 or i not in program.succ[i - 1]:
             return None
-        return out_bp[i - 1] if program.succ[i - 1] == [i] or i in program.succ[i - 1] and \
-            isinstance(program.nodes[i - 1][1], Jump) and len(program.pred[i]) == 1 else None
+        return out_bp[i - 1]
 
     changed = True
     while changed:
@@ -517,6 +517,9 @@ def main(argv=None):
     except TranslateError as error:
         print(f"{args.input}:{error.line}: error: {error.message}", file=sys.stderr)
         return 1
+    except AssertionError as error:
+        print(f"{args.input}: internal error of the translator: {error}", file=sys.stderr)
+        return 2
     with open(args.output, "w", encoding="utf-8") as f:
         f.write(result)
     return 0

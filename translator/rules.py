@@ -7,7 +7,7 @@ operation, and records where the bits it sets are held; then it stores the
 result, keeping the bits that are read later.
 """
 
-from isa import (C, Z, N, V, FLAGS, PC, SP, SR, CG, SR_BIT, SR_GIE, CORE, JUMPS,
+from isa import (C, Z, N, V, FLAGS, PC, SP, SR, CG, SR_BIT, SR_GIE, SR_LOW_POWER, CORE, JUMPS,
                  constant_of, number_value)
 import flags as F
 from x86 import (AX, TEMP_LOC, TEMP, Loc, Code, BYTE_HALF, HIGH_HALF, MEMORY_HOME, home_of, signed16,
@@ -37,6 +37,8 @@ def status_effect(insn):
     if sr_reads(insn):
         reads |= set(FLAGS)
     dst = insn.dst
+    if dst is not None and dst.mode == "reg" and dst.reg == SR and insn.op in ("cmp", "bit"):
+        return frozenset(FLAGS), writes
     if dst is not None and dst.mode == "reg" and dst.reg == SR:
         value = number_value(constant_of(insn.src)) if constant_of(insn.src) is not None else None
         if insn.op == "mov" or value is None:
@@ -123,6 +125,16 @@ def rule_mov(code, insn, live_out):
     if special_destination(code, insn, ("pc", "sr")):
         return
     byte = insn.byte
+    src_op, dst_op = insn.src, insn.dst
+    if not byte and src_op.mode == "autoinc" and src_op.reg == SP and not uses_register(dst_op, SP):
+        # pop: read at SP and step it, in one
+        dst = destination(code, dst_op)
+        code.emit(f"pop {dst.word()}")
+        if dst_op.mode == "reg":
+            code.register_written(dst_op.reg)
+        if code.bp == SP:
+            code.bp_spoiled()
+        return
     src = stage_source(code, insn, byte)
     dst = destination(code, insn.dst)
     if insn.dst.mode == "reg":
@@ -207,17 +219,18 @@ def short_form(code, insn, live_out):
 
 
 def rule_alu(code, insn, live_out):
-    if special_destination(code, insn, ("sr",) if insn.op in ("bis", "bic") else ()):
-        return
     op, byte, dst_op = insn.op, insn.byte, insn.dst
+    if op in ("cmp", "bit") and dst_op.mode == "reg" and dst_op.reg == SR:
+        compare_sr(code, insn, live_out)
+        return
+    if special_destination(code, insn, ("sr",) if op in ("bis", "bic") else ()):
+        return
     if short_form(code, insn, live_out):
         return
     src = stage_source(code, insn, byte)
     if op == "bic":
         # dst & ~src
         value = number_value(src.loc.text) if src.loc.kind == "imm" else None
-        if src.loc.kind == "imm" and value is None:
-            code.fail(f"bic with the symbol {src.loc.text}")
         if value is not None:
             src.loc = Loc("imm", str(signed16(~value)))
         else:
@@ -252,6 +265,21 @@ def rule_alu(code, insn, live_out):
             set_flags(code, F.after_logic(None), live_out)
     store(code, insn, dst, target)
     finish_increment(code, src)
+
+
+def compare_sr(code, insn, live_out):
+    """cmp and bit with SR as the operand they only read."""
+    byte = insn.byte
+    src = source(code, insn.src, byte)
+    if src.loc == AX:
+        code.fail(f"{insn.op} of SR with SR")
+    if src.increment or "%bp" in src.loc.text:
+        load(code, src, byte)
+        code.emit(f"mov %ax, {TEMP}")
+        src.loc = TEMP_LOC
+    code.read_sr()
+    code.emit(f"{X86_OP[insn.op]}{suffix(byte)} {src.loc.sized(byte)}, {AX.sized(byte)}", "all")
+    set_flags(code, F.after_sub() if insn.op == "cmp" else F.after_logic("OF"), live_out)
 
 
 def xor_with_overflow(code, src, target, byte, text, live_out):
@@ -382,9 +410,7 @@ def rule_rrc(code, insn, live_out):
         holdings = {C: "CF", Z: None, N: None, V: None}
         if Z in live_out or N in live_out:
             # rcr leaves ZF and SF alone: test the result, the carry kept aside
-            aside = "%bp" if target == AX or "%bp" in target.text else "%ax"
-            if aside == "%bp" and "%bp" in target.text:
-                code.fail("rrc whose Z or N is read, on an operand that needs BP and AX")
+            aside = "%bp" if target == AX else "%ax"
             code.emit(f"sbb {aside}, {aside}", "all")
             if aside == "%bp":
                 code.bp_spoiled()
@@ -533,8 +559,11 @@ def sr_write(code, insn):
         code.state.update(changed)
         if op == "mov":
             code.emit("sti" if value & SR_GIE else "cli")
+            code.emit("movb $0, __msp_sr_mode")
         elif value & SR_GIE:
             code.emit("sti" if op == "bis" else "cli")
+        if op == "bic" and value & SR_LOW_POWER:
+            code.spoiling(f"andb ${~(value & SR_LOW_POWER) & 0xFF}, __msp_sr_mode")
         return
     src = source(code, insn.src, byte)
     load(code, src, byte)

@@ -1,0 +1,160 @@
+"""The translator on its own: what it refuses, and what it does to the
+directives around the code. What the code it makes does is tested under DOS
+(tests/translator/forms, arith, csmith)."""
+
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "..", "translator"))
+
+import msp430_to_8086 as translator  # noqa: E402
+from isa import TranslateError  # noqa: E402
+
+
+def translate(*lines):
+    return translator.translate_text("\t.text\nf:\n" + "\n".join(lines) + "\n")
+
+
+class Refusals(unittest.TestCase):
+    """Each of these cannot be translated with certainty: the error names the line."""
+
+    CASES = [
+        # (the instruction, a word of the message)
+        ("mov r0, r12", "where the MSP430 code lies"),
+        ("mov 2(r0), r12", "where the MSP430 code lies"),
+        ("mov @r0, r12", "where the MSP430 code lies"),
+        ("mov @pc+, r12", "where the MSP430 code lies"),
+        ("add #2, r0", "into PC"),
+        ("mov.b r12, r0", "byte move into PC"),
+        ("call #0x4400", "only a symbol"),
+        ("call #f+2", "only a symbol"),
+        ("br #f+4", "only a symbol"),
+        ("jmp $+4", "must be a label"),
+        ("jne 6", "must be a label"),
+        ("mov 4(r3), r12", "constant generator"),
+        ("mov r12, 4(r3)", "constant generator"),
+        ("add r12, r3", "into R3"),
+        ("cmp r12, r3", "into R3"),
+        ("add #1, r2", "into SR"),
+        ("xor r12, r2", "into SR"),
+        ("mov #0x10, r2", "low-power"),
+        ("bis #0x0200, r2", "reserved"),
+        ("jc f", "status bit C"),
+        ("jeq f", "status bit Z"),
+        ("jl f", "status bit N"),
+        ("addc r12, r13", "status bit C"),
+        ("mov r2, r12", "status bit"),
+        ("rrc r12", "status bit C"),
+        ("frob r12", "unknown instruction"),
+        ("mov.x r12, r13", "unknown instruction"),
+        ("swpb.b r12", "no byte form"),
+        ("ret.b", "no byte form"),
+        ("mov r12", "takes 2 operand"),
+        ("mov r12, #4", "not a destination"),
+        ("mov r12, @r13", "not a destination"),
+        ("push #3, r12", "takes 1 operand"),
+        ("mov r12, 4(r16)", "not a register"),
+        ("mov #1*2, r12", "expression not understood"),
+        ("mov #lo8(f), r12", "expression not understood"),
+    ]
+
+    def test_each_is_refused_with_its_line(self):
+        for line, word in self.CASES:
+            with self.subTest(line=line):
+                with self.assertRaises(TranslateError) as caught:
+                    translate("nop", line)
+                self.assertEqual(caught.exception.line, 4)
+                self.assertIn(word, caught.exception.message)
+
+    def test_a_bit_unknown_after_an_instruction_that_leaves_it_so(self):
+        cases = [
+            ("rrc r12", "jl f"),         # V: the guides disagree
+            ("dadd r12, r13", "jge f"),  # V: undefined
+            ("call #f", "jeq f"),        # a call leaves nothing known
+        ]
+        for producer, reader in cases:
+            with self.subTest(producer=producer):
+                with self.assertRaises(TranslateError) as caught:
+                    translate("clrc", producer, reader)
+                self.assertEqual(caught.exception.line, 5)
+
+    def test_inc_is_an_add_where_c_is_read(self):
+        self.assertIn("addw $1, %bx", translate("inc r12", "jc f"))
+        self.assertIn("inc %bx", translate("inc r12", "jeq f"))
+
+    def test_paths_that_disagree_leave_a_bit_unknown(self):
+        with self.assertRaises(TranslateError) as caught:
+            translate("cmp r12, r13", "jeq g", "add r12, r13", "g:", "jc f")
+        self.assertEqual(caught.exception.line, 7)
+        # where both paths hold C alike, it is known at the label
+        translate("cmp r12, r13", "jeq g", "mov r12, r13", "g:", "jc f")
+
+    def test_a_label_whose_address_is_taken_knows_nothing(self):
+        with self.assertRaises(TranslateError):
+            translate("cmp r12, r13", "g:", "jc f", "\t.section .rodata", "\t.short g")
+
+    def test_an_instruction_outside_code(self):
+        with self.assertRaises(TranslateError) as caught:
+            translator.translate_text("\t.section .rodata,\"a\",@progbits\n\tmov r12, r13\n")
+        self.assertEqual(caught.exception.line, 2)
+
+    def test_a_directive_not_known(self):
+        with self.assertRaises(TranslateError) as caught:
+            translate(".org 0x100")
+        self.assertIn(".org", caught.exception.message)
+
+
+class Directives(unittest.TestCase):
+    def test_file_entries_become_one_path(self):
+        out = translator.translate_text('\t.file\t1 "/src" "a/b.cpp" md5 0x0123456789abcdef0123456789abcdef\n'
+                                        '\t.file\t2 "/src" "/usr/include/c.h"\n\t.file\t"x.cpp"\n')
+        self.assertIn('.file 1 "/src/a/b.cpp"', out)
+        self.assertIn('.file 2 "/usr/include/c.h"', out)
+        self.assertIn('.file "x.cpp"', out)
+
+    def test_debug_sections_and_llvm_notes_are_dropped(self):
+        out = translator.translate_text("\t.text\nf:\n\tret\n\t.section\t.debug_abbrev,\"\",@progbits\n"
+                                        "\t.byte 1\n.Ldebug:\n\t.short f\n\t.text\n\t.addrsig\n\t.addrsig_sym f\n")
+        self.assertNotIn(".debug_abbrev", out)
+        self.assertNotIn(".Ldebug", out)
+        self.assertNotIn("addrsig", out)
+        self.assertNotIn(".short", out)
+
+    def test_data_passes_unchanged(self):
+        lines = ['\t.section\t.rodata.str1.1,"aMS",@progbits,1', "s:", '\t.asciz\t"a;b\\"c"', "\t.short\ts+2",
+                 "\t.p2align\t1", "\t.zero\t3", "\t.long\t-1"]
+        out = translator.translate_text("\n".join(lines) + "\n")
+        for line in lines:
+            self.assertIn(line.strip(), out)
+
+    def test_comments_go_but_strings_keep_their_semicolons(self):
+        out = translator.translate_text('\t.section .rodata,"a",@progbits\n\t.ascii "x;y" ; a comment\n')
+        self.assertIn('.ascii "x;y"', out)
+        self.assertNotIn("a comment", out)
+
+
+class Saves(unittest.TestCase):
+    """Runs of pushes and pops of callee-saved registers: shared when smaller."""
+
+    def function(self, name):
+        return [f"{name}:", "push r4", "push r5", "push r6", "mov r12, r13", "pop r6", "pop r5", "pop r4", "ret"]
+
+    def test_a_run_used_once_stays_inline(self):
+        out = translate(*self.function("g"))
+        self.assertNotIn("__msp_push_", out)
+        self.assertIn("push __msp_r4", out)
+
+    def test_a_run_used_often_is_shared(self):
+        lines = []
+        for name in "ghijk":
+            lines += self.function(name)
+        out = translate(*lines)
+        self.assertEqual(out.count("call __msp_push_r4_r5_r6"), 5)
+        self.assertEqual(out.count("jmp __msp_pop_r6_r5_r4_ret"), 5)
+        routine = out[out.index("__msp_push_r4_r5_r6:"):]
+        self.assertIn("pop %ax", routine.split("\n")[1])
+
+
+if __name__ == "__main__":
+    unittest.main()
