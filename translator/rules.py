@@ -516,6 +516,7 @@ def rule_reti(code, insn, live_out):
     code.translator.use_helper("__msp_sr_set")
     code.emit("call __msp_sr_set")
     code.emit("ret")
+    code.bp_spoiled()
     code.state = dict(F.UNKNOWN)
 
 
@@ -570,18 +571,20 @@ def sr_write(code, insn):
     if byte:
         code.emit("mov $0, %ah")
     if op != "mov":
-        code.emit("mov %ax, %bp")
-        code.bp_spoiled()
+        # the value aside, while SR is read into AX
+        code.emit(f"mov %ax, {TEMP}")
         code.read_sr()
         if op == "bis":
-            code.emit("or %bp, %ax", "all")
+            code.emit(f"or {TEMP}, %ax", "all")
         else:
+            code.emit(f"mov {TEMP}, %bp")
             code.emit("not %bp")
             code.emit("and %bp, %ax", "all")
         if byte:
             code.emit("mov $0, %ah")
     code.translator.use_helper("__msp_sr_set")
     code.emit("call __msp_sr_set", "all")
+    code.bp_spoiled()
     code.state.update({C: "CF", Z: "ZF", N: "SF", V: "OF"})
 
 

@@ -200,6 +200,7 @@ class Code:
             self.lines.append("\tstc" if self.state[C] == 1 else "\tclc")
         self.translator.use_helper("__msp_sr_get")
         self.lines.append("\tcall __msp_sr_get")
+        self.bp_spoiled()          # the routine works in BP
         set_bits = sum(SR_BIT[f] for f in (Z, N, V) if self.state[f] == 1)
         clear_bits = sum(SR_BIT[f] for f in (Z, N, V) if self.state[f] == 0)
         if set_bits:
