@@ -137,8 +137,8 @@ __mspabi_divul:
         xor     %ax, %ax
         xor     %bp, %bp                // the remainder in AX:BP
         mov     $32, %si
-1:      shl     %bx                  // the dividend's top bit into the remainder,
-        rcl     %cx                  // a free bit for the quotient at the bottom
+1:      shl     %bx                     // the dividend's top bit into the remainder,
+        rcl     %cx                     // a free bit for the quotient at the bottom
         rcl     %ax
         rcl     %bp
         jc      2f                      // a remainder of 33 bits is above the divisor
@@ -295,9 +295,9 @@ __mulosi4:
 // The 64-bit multiplications share one loop over the 16-bit words. Its
 // frame, at BX: the product P, ten words from 0(%bx), zero on entry (a sum
 // of terms never carries out of P7, but the last add of a carry reaches
-// P8); A at 20(%bx) and B at 28(%bx), four words each, low word first. It adds a_i * b_j into P at word
-// i + j for every term with 2i + 2j < BP: 8 for the low 64 bits, 16 for all
-// 128. It changes AX, DX, SI, DI and FLAGS.
+// P8); A at 20(%bx) and B at 28(%bx), four words each, low word first. It
+// adds a_i * b_j into P at word i + j for every term with 2i + 2j < BP: 8
+// for the low 64 bits, 16 for all 128. It changes AX, DX, SI, DI and FLAGS.
         .section .text.__mspabi_rt_mul64, "ax"
 __mspabi_rt_mul64:
         xor     %si, %si                // 2i
@@ -307,7 +307,7 @@ __mspabi_rt_mul64:
         cmp     %bp, %ax
         jae     3f                      // a term above the words wanted
         mov     20(%bx,%si), %ax
-        mulw     28(%bx,%di)
+        mulw    28(%bx,%di)
         push    %bx
         add     %si, %bx
         add     %di, %bx
@@ -341,7 +341,7 @@ __mspabi_mpyll:
         pushw   __msp_r11
         push    %si
         push    %di
-        push    __msp_r8                // A
+        pushw   __msp_r8                // A
         xor     %ax, %ax
         mov     $10, %cx
 1:      push    %ax                     // P
@@ -372,7 +372,7 @@ __mulodi4:
         pushw   12(%bp)
         pushw   10(%bp)
         pushw   8(%bp)
-        push    6(%bp)                  // B, copied from the caller's arguments
+        pushw   6(%bp)                  // B, copied from the caller's arguments
         pushw   __msp_r15
         push    %dx
         push    %cx
@@ -418,7 +418,7 @@ __mulodi4:
         pop     %bx
         pop     %cx
         pop     %dx
-        pop     __msp_r15               // the low half of the product
+        popw    __msp_r15               // the low half of the product
         add     $28, %sp
         pop     %di
         pop     %si
@@ -472,7 +472,7 @@ __mspabi_rt_divmod64:
         pushw   __msp_r11
         push    %si
         push    %di
-        push    __msp_r8                // N
+        pushw   __msp_r8                // N
         mov     %sp, %bp
         xor     %di, %di                // DI < 0: the result is negated at the end
         test    $1, %al
