@@ -5,7 +5,9 @@
 
 # dosbox_run DIR BATCH: one fresh emulated PC that mounts DIR as C:, runs
 # C:\BATCH and exits; DOSBox's own log goes to DIR/DOSBOX.LOG. Fails when
-# DOSBox fails or takes longer than DOSBOX_TIMEOUT seconds (default 120).
+# DOSBox fails or takes longer than DOSBOX_TIMEOUT seconds (default 120);
+# DOSBox running a program that hangs does not end on SIGTERM, so SIGKILL
+# follows 5 seconds later.
 dosbox_run() {
   local dir batch home status
   dir=$(cd "$1" && pwd)
@@ -40,11 +42,11 @@ CONF
   status=0
   # HOME apart, so that no dosbox.conf of the user's is read or written
   HOME=$home SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-    timeout "${DOSBOX_TIMEOUT:-120}" dosbox -conf "$home/siloset.conf" -noconsole \
+    timeout -k 5 "${DOSBOX_TIMEOUT:-120}" dosbox -conf "$home/siloset.conf" -noconsole \
     >"$dir/DOSBOX.LOG" 2>&1 </dev/null || status=$?
   rm -rf "$home"
   if [ "$status" -ne 0 ]; then
-    if [ "$status" -eq 124 ]; then
+    if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
       echo "DOSBox did not finish within ${DOSBOX_TIMEOUT:-120} s" >&2
     else
       echo "DOSBox failed with status $status" >&2

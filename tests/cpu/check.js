@@ -1,15 +1,16 @@
-// The processor suite: node check.js DIST BUILD HELP runs the same batch on
-// emulated PCs with an 8086, 80186, 80286, 80386, 80486 and Pentium (DOSBox-X
-// of the npm package "emulators", its dist/ folder DIST), with SILOSET.COM and
-// the suite's tools from BUILD and the help text HELP, and compares what each
-// wrote to the console, byte for byte, with what it must write there. Each
-// PC has SILOSET_CPU_TIMEOUT seconds (default 30) to end its batch.
+// The processor suite: node check.js DIST BUILD HELP ARITH_HOST runs the same
+// batch on emulated PCs with an 8086, 80186, 80286, 80386, 80486 and Pentium
+// (DOSBox-X of the npm package "emulators", its dist/ folder DIST), with
+// SILOSET.COM and the suite's tools from BUILD and the help text HELP, and
+// compares what each wrote to the console, byte for byte, with what it must
+// write there; ARITH_HOST (tests/translator/arith/host) prints what ARITH.COM
+// must. Each PC has SILOSET_CPU_TIMEOUT seconds (default 30) to end its batch.
 "use strict";
 const fs = require("fs");
 const path = require("path");
-const { spawn } = require("child_process");
+const { execFileSync, spawn } = require("child_process");
 
-const [dist, build, help_file] = process.argv.slice(2).map((name) => path.resolve(name));
+const [dist, build, help_file, arith_host] = process.argv.slice(2).map((name) => path.resolve(name));
 const timeout = Number(process.env.SILOSET_CPU_TIMEOUT || 30);
 const attempts = 3;
 
@@ -58,6 +59,16 @@ const help = fs.readFileSync(help_file, "latin1").split("\n").slice(0, -1).map((
 const report = (...lines) => banner() + lines.map((line) => line.replace(/\^G/g, "\x07") + CRLF).join("");
 const com1 = "COM1's UART at #03F8 is a 16550A with its FIFOs ";
 
+// ARITH.COM's summary lines (tests/translator/arith/arith.cpp), which must be
+// the host build's, with CR LF: the 8086 takes a shift count in CL unmasked,
+// later processors its low five bits, so the helpers must shift one bit at a
+// time, as the shifts (S) and the helpers' edges (E) show. All groups but the
+// 64-bit (Q) and overflow (O) ones, which the translation still gets wrong
+// on every processor (tests/translator/arith/run shows where).
+const arith_keys = "BWLSECMV";
+const arith = execFileSync(arith_host, ["/S", arith_keys], { encoding: "latin1" })
+  .split("\n").slice(0, -1).map((line) => line + CRLF).join("");
+
 // The batch: plain batch lines, and steps, each a command with what it prints
 // and its ERRORLEVEL; every processor must give the same.
 const batch_line = (line) => ({ line });
@@ -79,6 +90,7 @@ const steps = [
     "COM2 is not installed in BIOS equipment area. Suggest running PORTSEAT first.^G",
     "COM5 is invalid. Must be 1,2,3 or 4.^G",
     "COMa b is invalid. Must be 1,2,3 or 4.^G"), 0),
+  step(`ARITH.COM /S ${arith_keys}`, () => arith, 0),
 ];
 // The start-up under each DOS version, on the console: argument 0 is the
 // program's path from DOS 3 on and empty before, since DOS 2 leaves no path.
@@ -132,7 +144,7 @@ function expected(cpu) {
 const work = fs.mkdtempSync(path.join(require("os").tmpdir(), "siloset-cpu-"));
 fs.writeFileSync(path.join(work, "CPU.BAT"), batch.join("\r\n"));
 const files = { "CPU.BAT": path.join(work, "CPU.BAT") };
-for (const name of ["SILOSET.COM", "ARGS.COM", "DOSVER.COM", "FLAGS.COM", "INPORT.COM"]) {
+for (const name of ["SILOSET.COM", "ARGS.COM", "DOSVER.COM", "FLAGS.COM", "INPORT.COM", "ARITH.COM"]) {
   files[name] = path.join(build, name);
 }
 
