@@ -62,10 +62,8 @@ const com1 = "COM1's UART at #03F8 is a 16550A with its FIFOs ";
 // ARITH.COM's summary lines (tests/translator/arith/arith.cpp), which must be
 // the host build's, with CR LF: the 8086 takes a shift count in CL unmasked,
 // later processors its low five bits, so the helpers must shift one bit at a
-// time, as the shifts (S) and the helpers' edges (E) show. All groups but the
-// 64-bit (Q) and overflow (O) ones, which the translation still gets wrong
-// on every processor (tests/translator/arith/run shows where).
-const arith_keys = "BWLSECMV";
+// time, as the shifts (S) and the helpers' edges (E) show; every group.
+const arith_keys = "BWLQOSECMV";
 const arith = execFileSync(arith_host, ["/S", arith_keys], { encoding: "latin1" })
   .split("\n").slice(0, -1).map((line) => line + CRLF).join("");
 
