@@ -1,7 +1,7 @@
 // Port I/O and the BIOS data area under DOS: the processor's own in and out
 // instructions, and low memory read in segment 0.
-#include "dos/dos.h"
 #include "uart/ports.h"
+#include "dos/dos.h"
 
 uint8_t port_read(uint16_t port)
 {
