@@ -120,6 +120,7 @@ TEST(CommandTail, TakesTheTailAsShellsGiveIt)
         {"1\r", 0, {}},
         {"\"a b\" c", 5, {"a b"}},
         {std::string(126, ' ') + "7", 127, {"7"}},
+        {"a\\\"", 2, {"a\\"}},  // a backslash last: the quote past the length is not read
     };
     for (const RawCase& c : cases) {
         SCOPED_TRACE("[" + c.bytes + "] length " + std::to_string(c.length));
