@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,52 @@ TEST(Scanner, SwitchCharactersCanBeChangedAndReset)
     args_reset();
     EXPECT_EQ(argv.where(switch_value('s', buffer, sizeof buffer)), "2+2");
     EXPECT_EQ(argv.where(first_arg()), "1+0");
+}
+
+TEST(Scanner, ANulSwitchCharacterMakesNoEmptyArgumentASwitch)
+{
+    Argv argv({"", "\x01s", "1"});
+    args_init(argv.count(), argv.vector());
+    set_switch_char1('\0');
+    set_switch_char2('\x01');
+    EXPECT_EQ(argv.where(first_arg()), "1+0");
+    EXPECT_EQ(argv.where(next_arg()), "3+0");
+    EXPECT_EQ(switch_present('s'), 1);
+    args_reset();
+}
+
+TEST(Scanner, ResetEndsASwitchSearch)
+{
+    Argv argv({"/D4", "/D8", "1"});
+    args_init(argv.count(), argv.vector());
+    char buffer[8];
+    EXPECT_EQ(argv.where(switch_value('D', buffer, sizeof buffer)), "1+2");
+    args_reset();
+    std::memset(buffer, 'Z', sizeof buffer - 1);
+    buffer[sizeof buffer - 1] = '\0';
+    // no search is under way after a reset: the next value is not the next /D's, and nothing is copied
+    EXPECT_NE(argv.where(next_switch_value(buffer, sizeof buffer)), "2+2");
+    EXPECT_STREQ(buffer, "ZZZZZZZ");
+}
+
+TEST(Scanner, AnEmptyVectorAndEntriesPastTheCount)
+{
+    char* none[] = {nullptr};
+    args_init(0, none);
+    char name[8] = "x";
+    EXPECT_STREQ(copy_program_name(name, sizeof name), "");
+    EXPECT_EQ(arg_at(0), nullptr);
+    // the count is what counts, not where the vector's null pointer stands
+    char program[] = "SILOSET";
+    char one[] = "1";
+    char beyond[] = "beyond";
+    char* longer[] = {program, one, beyond, nullptr};
+    args_init(2, longer);
+    EXPECT_STREQ(arg_at(1), "1");
+    EXPECT_EQ(arg_at(2), nullptr);
+    EXPECT_EQ(user_arg(1), nullptr);
+    EXPECT_EQ(first_arg(), one);
+    EXPECT_EQ(next_arg(), nullptr);
 }
 
 TEST(Scanner, PlainAccessToTheVector)

@@ -28,6 +28,14 @@ TEST(ScannerWalk, FirstThenNextStartsOncePerRun)
     EXPECT_STREQ(first_then_next_arg(), "SILOSET");
     args_reset();
     EXPECT_STREQ(first_then_next_arg(), "SILOSET");
+    // a switch search between two steps leaves the walk a walk
+    char d4[] = "/D4";
+    char* with_switch[] = {name, d4, one, two, nullptr};
+    args_init(4, with_switch);
+    char buffer[8];
+    EXPECT_STREQ(switch_value('D', buffer, sizeof buffer), "4");
+    EXPECT_STREQ(first_then_next_arg(), "1");
+    EXPECT_STREQ(first_then_next_arg(), "2");
 }
 
 }  // namespace

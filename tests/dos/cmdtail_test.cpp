@@ -99,6 +99,41 @@ TEST(CommandTail, FullTailsStayInsideTheirStorage)
     EXPECT_EQ(split(shapes[1]).size(), 63u);
 }
 
+TEST(CommandTail, TakesTheTailAsShellsGiveIt)
+{
+    // the bytes from PSP:81h on and the length byte, as a shell may leave them:
+    // glued to the name (no blank first), 127 bytes with no CR, a length no CR follows
+    struct RawCase {
+        std::string bytes;
+        uint16_t length;
+        std::vector<std::string> args;
+    };
+    const std::string full = "/S 9" + std::string(122, 'x') + "Z";
+    const RawCase cases[] = {
+        {"/S 1\r", 4, {"/S", "1"}},
+        {"/S\r", 2, {"/S"}},
+        {"2/S\r", 3, {"2/S"}},
+        {full, 127, {"/S", "9" + std::string(122, 'x') + "Z"}},
+        {full.substr(0, 126) + "\r", 126, {"/S", "9" + std::string(122, 'x')}},
+        {full.substr(0, 126) + "W", 126, {"/S", "9" + std::string(122, 'x')}},
+        {"/S 1 2\r", 4, {"/S", "1"}},
+        {"1\r", 0, {}},
+        {"\"a b\" c", 5, {"a b"}},
+        {std::string(126, ' ') + "7", 127, {"7"}},
+        {"a\\\"", 2, {"a\\"}},  // a backslash last: the quote past the length is not read
+    };
+    for (const RawCase& c : cases) {
+        SCOPED_TRACE("[" + c.bytes + "] length " + std::to_string(c.length));
+        std::vector<char> storage(c.length + 1u + 16, '\xEE');
+        char* args[64] = {};
+        const int16_t count = split_command_tail(c.bytes.data(), c.length, storage.data(), args, 64);
+        EXPECT_EQ(std::vector<std::string>(args, args + count), c.args);
+        for (size_t i = c.length + 1u; i < storage.size(); ++i) {
+            EXPECT_EQ(storage[i], '\xEE') << "wrote past the storage at " << i;
+        }
+    }
+}
+
 TEST(CommandTail, StopsAtMaxArgs)
 {
     EXPECT_EQ(split(" 1 2 3 4", 2), (std::vector<std::string>{"1", "2"}));

@@ -39,6 +39,19 @@ TEST_F(DosConsole, WritesAtOnceToTheConsoleWithCrLf)
     EXPECT_EQ(dos_model::writes().size(), 2u);
 }
 
+TEST_F(DosConsole, EveryNewlineGetsItsCarriageReturn)
+{
+    for (const bool console : {true, false}) {
+        console_flush();
+        dos_model::reset();
+        dos_model::set_console(console);
+        console_write("\n\n", 2);
+        console_write("a\n\n\nb\n", 6);
+        console_flush();
+        EXPECT_EQ(written(), "\r\n\r\na\r\n\r\n\r\nb\r\n") << (console ? "console" : "redirected");
+    }
+}
+
 TEST_F(DosConsole, PassesTheBoxBytesAndBelUnchanged)
 {
     dos_model::set_console(true);

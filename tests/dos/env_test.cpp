@@ -146,4 +146,24 @@ TEST_F(Environment, GivesTheProgramPathAfterTheBlock)
     }
 }
 
+TEST_F(Environment, ThePathEndsAtItsNulWhateverFollowsTheBlock)
+{
+    // past the block lies other memory, which need not be zeros
+    for (const uint8_t fill : {uint8_t{0x00}, uint8_t{0x01}, uint8_t{'G'}, uint8_t{0xFF}}) {
+        dos_model::set_environment(block("A=1\0"s, "C:\\S.COM"), fill);
+        char path[16];
+        env_program_path(path, sizeof path);
+        EXPECT_STREQ(path, "C:\\S.COM") << "fill " << int(fill);
+    }
+}
+
+TEST_F(Environment, ASetVariableAnswersOne)
+{
+    dos_model::set_environment(block("SILOSET_DEPTH=4\0"s));
+    long number = 0;
+    EXPECT_EQ(env_number("SILOSET_DEPTH", &number), 1);
+    EXPECT_EQ(number, 4);
+    EXPECT_EQ(env_number("SILOSET_DEPTHX", &number), 0);
+}
+
 }  // namespace

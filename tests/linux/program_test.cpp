@@ -260,6 +260,26 @@ TEST(LinuxConsole, AClosedOutputPipeDoesNotStopTheRun)
     EXPECT_EQ(o.err.rfind("siloset: cannot open /dev/mem", 0), 0u) << o.err;
 }
 
+TEST(LinuxConsole, OutputLongerThanTheConsoleBufferComesOutWhole)
+{
+    // lines of differing lengths that each name their argument, so that a byte lost,
+    // doubled or left over where the 4096-byte buffer is written out shows
+    for (const size_t count : {size_t{95}, size_t{100}, size_t{400}}) {
+        std::vector<std::string> args;
+        std::string expected = BANNER;
+        for (size_t i = 0; i < count; ++i) {
+            args.push_back("x" + std::to_string(i * 37));
+            expected += "COM" + args.back() + " is invalid. Must be 1,2,3 or 4.\a\n";
+        }
+        const Outcome o = run_unprivileged(args);
+        EXPECT_EQ(o.status, 0);
+        EXPECT_EQ(o.err, "");
+        ASSERT_GT(expected.size(), 4096u);
+        EXPECT_EQ(o.out.size(), expected.size()) << count << " arguments";
+        EXPECT_TRUE(o.out == expected) << count << " arguments: the output differs";
+    }
+}
+
 TEST(LinuxConsole, ACommandLineLongerThanTheScannerHoldsIsRefused)
 {
     // the name and 32766 arguments fit the scanner's 16-bit count; the 32767th is refused

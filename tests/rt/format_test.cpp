@@ -36,6 +36,47 @@ TEST(Format, TheConversionsTheProgramUses)
     EXPECT_EQ(formatted("%s|%d|%04X|%1d", "a", 12, 0x2F8u, 3), "a|12|02F8|3");
 }
 
+TEST(Format, NumbersAtTheirBaseAndWideWidths)
+{
+    struct Case {
+        const char* format;
+        unsigned value;
+        const char* text;
+    };
+    // a number equal to its base takes two digits without a width; widths of 10 and more are read whole
+    const Case cases[] = {
+        {"%d", 9, "9"},
+        {"%d", 10, "10"},
+        {"%d", 11, "11"},
+        {"%d", 100, "100"},
+        {"%X", 15, "F"},
+        {"%X", 16, "10"},
+        {"%X", 17, "11"},
+        {"%X", 0x100, "100"},
+        {"%X", 0xA, "A"},
+        {"%X", 9, "9"},
+        {"%1d", 10, "10"},
+        {"%2X", 16, "10"},
+        {"%3X", 16, "010"},
+        {"%09d", 42, "000000042"},
+        {"%010d", 42, "0000000042"},
+        {"%11d", 42, "00000000042"},
+        {"%012X", 0x3F8, "0000000003F8"},
+        {"%20X", 0xBEEF, "0000000000000000BEEF"},
+        {"%10d", 0, "0000000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        if (c.format[text_length(c.format) - 1] == 'd') {
+            EXPECT_EQ(formatted(c.format, static_cast<int>(c.value)), c.text);
+        } else {
+            EXPECT_EQ(formatted(c.format, c.value), c.text);
+        }
+    }
+    EXPECT_EQ(formatted("%04d", -5), "-0005");
+    EXPECT_EQ(formatted("%d", -10), "-10");
+}
+
 TEST(Format, ArgumentTextIsNeverReadAsAFormat)
 {
     EXPECT_EQ(formatted("COM%s is invalid.", "%s%d%n%04X"), "COM%s%d%n%04X is invalid.");

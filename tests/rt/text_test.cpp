@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "rt/rt.h"
@@ -38,6 +39,58 @@ TEST(Text, ToLongFollowsTheAtolRule)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(text_to_long(c.text), c.value) << '"' << c.text << '"';
+    }
+}
+
+TEST(Text, ToLongAtTheLimitOfLong)
+{
+    // long is 32 bits on DOS and 64 here: the texts are made from this build's own limit
+    const long max = std::numeric_limits<long>::max();
+    const std::string limit = std::to_string(max);
+    const std::string tenth = std::to_string(max / 10);
+    struct Case {
+        std::string text;
+        long value;
+    };
+    const Case cases[] = {
+        {limit, max},
+        {"-" + limit, -max},
+        {"+" + limit, max},
+        {std::to_string(max - 1), max - 1},
+        {tenth, max / 10},
+        {tenth + "0", max / 10 * 10},
+        {tenth + std::to_string(max % 10 - 1), max - 1},
+        {tenth + std::to_string(max % 10 + 1), max},  // one past the limit
+        {tenth + "9", max},
+        {std::to_string(max / 10 + 1) + "0", max},
+        {limit + "0", max},
+        {"-" + limit + "0", -max},
+        {"000" + limit, max},
+        {limit + "x9", max},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(text_to_long(c.text.c_str()), c.value) << '"' << c.text << '"';
+    }
+}
+
+TEST(Text, EqualFoldsTheCaseOfLettersAlone)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        int16_t equal;
+    };
+    // the characters beside A to Z and a to z differ from their neighbours in bit 5 too
+    const Case cases[] = {
+        {"A", "a", 1}, {"a", "A", 1},    {"Z", "z", 1},       {"z", "Z", 1},       {"M", "m", 1},
+        {"@", "`", 0}, {"`", "@", 0},    {"[", "{", 0},       {"{", "[", 0},       {"A", "A", 1},
+        {"@", "@", 1}, {"`", "`", 1},    {"[", "[", 1},       {"{", "{", 1},       {"A", "B", 0},
+        {"a", "b", 0}, {"Z", "[", 0},    {"z", "{", 0},       {"a", "`", 0},       {"A", "@", 0},
+        {"^", "~", 0}, {"_", "\x7F", 0}, {"\x01", "!", 0},    {"AZaz", "azAZ", 1}, {"FUM", "fum", 1},
+        {"A", "", 0},  {"", "a", 0},     {"\xC1", "\xE1", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(text_equal_nocase(c.a, c.b), c.equal) << '"' << c.a << "\" / \"" << c.b << '"';
     }
 }
 
