@@ -222,7 +222,7 @@ EMULATED_BARE = {
     "eint": ("bis", "#8", "sr"),
 }
 # Emulated instructions that exist as word forms only.
-_WORD_ONLY = {"br", "ret", "nop", "clrc", "clrz", "clrn", "setc", "setz", "setn", "dint", "eint", "pop"}
+_WORD_ONLY = {"br", "ret", "nop", "clrc", "clrz", "clrn", "setc", "setz", "setn", "dint", "eint"}
 
 
 def split_operands(text):

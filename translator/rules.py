@@ -11,7 +11,8 @@ from isa import (C, Z, N, V, FLAGS, PC, SP, SR, CG, SR_BIT, SR_GIE, SR_LOW_POWER
                  constant_of, number_value)
 import flags as F
 from x86 import (AX, TEMP_LOC, TEMP, Loc, Code, BYTE_HALF, HIGH_HALF, MEMORY_HOME, home_of, signed16,
-                 suffix, source, load, finish_increment, destination, uses_register, uses_bp)
+                 suffix, source, load, finish_increment, destination, uses_register, uses_bp,
+                 add_to_register)
 
 X86_OP = {"add": "add", "addc": "adc", "sub": "sub", "subc": "sbb", "cmp": "cmp", "and": "and",
           "xor": "xor", "bit": "test", "bis": "or", "bic": "and"}
@@ -62,6 +63,7 @@ def translate(translator, insn, state, live_out, bp):
     reads, writes = status_effect(insn)
     keep = set(reads) | (set(live_out) - set(writes))
     code = Code(translator, insn, state, keep, bp)
+    code.past_reading = set(live_out) - set(writes)
     RULES[insn.op](code, insn, frozenset(live_out))
     return code
 
@@ -248,6 +250,7 @@ def rule_alu(code, insn, live_out):
         code.carry_in()
     elif op == "subc":
         code.carry_in(inverted=True)
+    code.operating()
     text = f"{X86_OP[op]}{suffix(byte)} {src.loc.sized(byte)}, {target.sized(byte)}"
     if op in ("bis", "bic"):
         code.spoiling(text)
@@ -278,6 +281,7 @@ def compare_sr(code, insn, live_out):
         code.emit(f"mov %ax, {TEMP}")
         src.loc = TEMP_LOC
     code.read_sr()
+    code.operating()
     code.emit(f"{X86_OP[insn.op]}{suffix(byte)} {src.loc.sized(byte)}, {AX.sized(byte)}", "all")
     set_flags(code, F.after_sub() if insn.op == "cmp" else F.after_logic("OF"), live_out)
 
@@ -330,8 +334,12 @@ def rule_dadd(code, insn, live_out):
         code.emit(f"mov %ax, {TEMP}")
         src.loc = TEMP_LOC
     dst = destination(code, insn.dst)
-    code.emit(f"mov {dst.word()}, %ax")
+    if byte and not is_register_loc(dst):
+        code.emit(f"movb {dst.byte()}, %al")    # a word read could run past the segment's end
+    else:
+        code.emit(f"mov {dst.word()}, %ax")
     code.carry_in()
+    code.operating()
     # decimal: each byte added with the carry of the one before, then adjusted
     code.emit(f"adcb {src.loc.byte()}, %al", "all")
     code.emit("daa", "all")
@@ -341,25 +349,35 @@ def rule_dadd(code, insn, live_out):
         code.emit("daa", "all")
         code.emit("xchg %al, %ah")
         if Z in live_out or N in live_out:
-            # Z and N of the whole word, with the carry kept aside in BP
+            # the result stored first, then Z and N of the whole word, the carry kept aside in BP
+            store_dadd(code, insn, dst, keep_ax=True)
             code.emit("sbb %bp, %bp", "all")
             code.bp_spoiled()
             code.emit("test %ax, %ax", "all")
             code.emit("rcl %bp", "cfof")
-            holdings = {C: "CF", Z: "ZF", N: "SF", V: None}
-        else:
-            holdings = {C: "CF", Z: None, N: None, V: None}
+            set_flags(code, {C: "CF", Z: "ZF", N: "SF", V: None}, live_out)
+            finish_increment(code, src)
+            return
+        holdings = {C: "CF", Z: None, N: None, V: None}
     else:
         holdings = {C: "CF", Z: "ZF", N: "SF", V: None}
     set_flags(code, holdings, live_out)
+    store_dadd(code, insn, dst, keep_ax=False)
+    finish_increment(code, src)
+
+
+def store_dadd(code, insn, dst, keep_ax):
+    byte = insn.byte
     if insn.dst.mode == "reg":
         code.register_written(insn.dst.reg)
         if byte:
             code.emit("mov $0, %ah")
-        code.emit(f"xchg %ax, {dst.word()}" if dst.kind == "reg" else f"mov %ax, {dst.word()}")
+        if dst.kind == "reg" and not keep_ax:
+            code.emit(f"xchg %ax, {dst.word()}")
+        else:
+            code.emit(f"mov %ax, {dst.word()}")
     else:
         code.emit(f"mov{suffix(byte)} {AX.sized(byte)}, {dst.sized(byte)}")
-    finish_increment(code, src)
 
 
 def single_destination(code, insn):
@@ -383,6 +401,14 @@ def store_single(code, insn, dst, target):
         code.emit(f"xchg %ax, {dst.word()}")
     elif insn.byte and insn.dst.mode == "reg":
         clear_high_byte(code, dst)
+    step_single(code, insn)
+
+
+def step_single(code, insn):
+    """@Rn+ as the one operand: the register moves on once the result is written."""
+    dst = insn.dst
+    if dst.mode == "autoinc":
+        add_to_register(code, dst.reg, 2 if not insn.byte or dst.reg == SP else 1)
 
 
 def rule_rra(code, insn, live_out):
@@ -402,10 +428,12 @@ def rule_rrc(code, insn, live_out):
         return
     byte = insn.byte
     if code.need(C) == 0:
+        code.operating()
         code.emit(f"shr{suffix(byte)} {target.sized(byte)}", "all")
         set_flags(code, {C: "CF", Z: "ZF", N: "SF", V: None}, live_out)
     else:
         code.carry_in()
+        code.operating()
         code.emit(f"rcr{suffix(byte)} {target.sized(byte)}", "cfof")
         holdings = {C: "CF", Z: None, N: None, V: None}
         if Z in live_out or N in live_out:
@@ -437,6 +465,7 @@ def rule_swpb(code, insn, live_out):
         code.emit(f"xchg %ax, {dst.word()}" if dst.kind == "reg" else f"mov %ax, {dst.word()}")
     if insn.dst.mode == "reg":
         code.register_written(insn.dst.reg)
+    step_single(code, insn)
 
 
 def rule_sxt(code, insn, live_out):
@@ -456,6 +485,7 @@ def rule_sxt(code, insn, live_out):
     if insn.dst.mode == "reg":
         code.register_written(insn.dst.reg)
     code.emit(f"xchg %ax, {dst.word()}" if dst.kind == "reg" else f"mov %ax, {dst.word()}")
+    step_single(code, insn)
 
 
 def rule_push(code, insn, live_out):
@@ -574,6 +604,7 @@ def sr_write(code, insn):
         # the value aside, while SR is read into AX
         code.emit(f"mov %ax, {TEMP}")
         code.read_sr()
+        code.operating()
         if op == "bis":
             code.emit(f"or {TEMP}, %ax", "all")
         else:

@@ -112,6 +112,7 @@ class Code:
         self.keep = set(keep)
         self.bp = bp              # the register BP holds a copy of, or None
         self.after_call = False   # set by call: nothing is known afterwards
+        self.past_reading = set(keep)   # what must be kept once the operation has read its bits
 
     def fail(self, message):
         raise TranslateError(self.insn.line, message)
@@ -124,6 +125,10 @@ class Code:
                     raise AssertionError(f"line {self.insn.line}: {text} spoils {flag}, which must be kept")
                 self.state[flag] = None
         self.lines.append("\t" + text)
+
+    def operating(self):
+        """The operation itself comes next: the bits it reads may go now."""
+        self.keep = set(self.past_reading)
 
     def local_label(self):
         return self.translator.new_label()
