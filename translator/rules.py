@@ -65,7 +65,39 @@ def translate(translator, insn, state, live_out, bp):
     code = Code(translator, insn, state, keep, bp)
     code.past_reading = set(live_out) - set(writes)
     RULES[insn.op](code, insn, frozenset(live_out))
+    if may_make_sp_odd(insn):
+        keep_sp_even(code)
     return code
+
+
+def may_make_sp_odd(insn):
+    """Whether the instruction writes SP with a value that may be odd."""
+    dst = insn.dst
+    if dst is None or dst.mode != "reg" or dst.reg != SP:
+        return False
+    if insn.op not in STORES and insn.op not in ("rra", "rrc", "swpb", "sxt"):
+        return False
+    constant = constant_of(insn.src) if insn.src is not None else None
+    value = number_value(constant) if constant is not None else None
+    if value is None:
+        return True
+    if insn.op in ("and", "bic"):
+        return False
+    return insn.op not in ("mov", "add", "sub", "bis", "xor") or value & 1 == 1
+
+
+def keep_sp_even(code):
+    """The MSP430's SP has no bit 0: it is always even."""
+    if code.preserving():
+        # FLAGS aside in AX, so that no push lands between SP's two values
+        code.emit("pushf")
+        code.emit("pop %ax")
+        code.lines.append("\tand $-2, %sp")
+        code.emit("push %ax")
+        code.emit("popf")
+    else:
+        code.emit("and $-2, %sp", "all")
+    code.bp_spoiled()
 
 
 # --- staging operands
