@@ -89,10 +89,13 @@ def may_make_sp_odd(insn):
 def keep_sp_even(code):
     """The MSP430's SP has no bit 0: it is always even."""
     if code.preserving():
-        # FLAGS aside in AX, so that no push lands between SP's two values
+        # FLAGS aside in AX, pushed and popped below the stack's top, which stays as it is
+        code.emit("mov %sp, %bp")
+        code.emit("lea -2(%bp), %sp")
         code.emit("pushf")
         code.emit("pop %ax")
-        code.lines.append("\tand $-2, %sp")
+        code.lines.append("\tand $-2, %bp")
+        code.emit("mov %bp, %sp")
         code.emit("push %ax")
         code.emit("popf")
     else:
