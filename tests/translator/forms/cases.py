@@ -359,8 +359,9 @@ def sh_or(dhome, shome):
 
 def format1(rng):
     """Every two-operand instruction, byte and word, in every source and
-    destination mode, each pair of homes met by some instruction, with the
-    same register on both sides where both have one."""
+    destination mode (SP as a base counted as a mode of its own), each pair of
+    homes met by some instruction, with the same register on both sides where
+    both have one."""
     cases = []
     for byte in (False, True):
         for smode in SRC_MODES:
@@ -369,42 +370,49 @@ def format1(rng):
                          if not (dmode == "reg" and dh == "sp")]
                 if smode not in ("sym", "abs", "imm") and dmode in ("reg", "idx"):
                     pairs += [(sh, "same") for sh in homes_for(smode) if not (sh == "sp" and dmode == "reg")]
-                start = rng.randrange(len(TWO))
-                for k in range(max(len(pairs), len(TWO))):
-                    op = TWO[(start + k) % len(TWO)]
-                    sh, dh = pairs[k % len(pairs)]
-                    case = two_operand(rng, op, byte, smode, sh, dmode, dh)
-                    if case:
-                        cases.append(case)
+                # the pairs with SP and those without, each group meeting every instruction
+                for group in ([p for p in pairs if "sp" not in p], [p for p in pairs if "sp" in p]):
+                    if not group:
+                        continue
+                    start = rng.randrange(len(TWO))
+                    for k in range(max(len(group), len(TWO))):
+                        op = TWO[(start + k) % len(TWO)]
+                        sh, dh = group[k % len(group)]
+                        case = two_operand(rng, op, byte, smode, sh, dmode, dh)
+                        if case:
+                            cases.append(case)
     return cases
 
 
 # the constant generator and the immediates that are not its values
 CONSTANT_SOURCES = ("#0", "#1", "#2", "#4", "#8", "#-1", "r3", "@r3", "@r3+", "@r2", "@r2+")
-OTHER_IMMEDIATES = ("#0x7fff", "#0x8000", "#65535", "#0xffff", "#-2", "#128", "#255", "#3", "#16",
-                    "#fx_data+6", "#-32768")
+OTHER_IMMEDIATES = ("#0x7fff", "#0x8000", "#65535", "#0xffff", "#-2", "#128", "#255", "#3", "#16", "#-32768")
+NOT_BCD = ("#-1", "@r3+", "#0x7fff", "#0x8000", "#65535", "#0xffff", "#-2", "#255", "#fx_data+6", "#-32768")
 
 
 def constants(rng):
-    """The constant generator, as #N and written out, and other immediates, into each op."""
+    """The constant generator, as #N and written out, a symbol's address and other
+    immediates, into each instruction, byte and word, in each destination mode."""
     cases = []
-    dsts = [("reg", h) for h in HOME_NAMES] + [("idx", "cx"), ("abs", None), ("idx", "si"), ("sym", None)]
+    registers = [("reg", h) for h in HOME_NAMES]
+    bases = [("idx", h) for h in HOME_NAMES]
     k = 0
     for byte in (False, True):
         for op in TWO:
-            for src in CONSTANT_SOURCES + OTHER_IMMEDIATES:
-                dmode, dhome = dsts[k % len(dsts)]
+            others = [OTHER_IMMEDIATES[(k + i) % len(OTHER_IMMEDIATES)] for i in range(2)]
+            for src in CONSTANT_SOURCES + ("#fx_data+6",) + tuple(others):
+                if op == "dadd" and src in NOT_BCD:
+                    continue
+                for dmode, dhome in (registers[k % len(registers)], bases[k % len(bases)], ("idx", "sp"),
+                                     ("sym", None), ("abs", None)):
+                    plan = Plan(rng)
+                    dtext, _, _ = operand(plan, dmode, dhome, byte, random_value(rng, byte, op == "dadd"), DST)
+                    line = f"{op}{'.b' if byte else ''}\t{src}, {dtext}"
+                    reads = reads_after(op)
+                    if op == "xor" and xor_v("imm", None, dmode, dhome, byte):
+                        reads = "CZNV"
+                    cases.append(new_case(rng, "constants", [line], plan, reads))
                 k += 1
-                plan = Plan(rng)
-                dtext, _, _ = operand(plan, dmode, dhome, byte, random_value(rng, byte, op == "dadd"), DST)
-                if op == "dadd" and src in ("#-1", "@r3+", "#0x7fff", "#0x8000", "#65535", "#0xffff", "#-2",
-                                            "#255", "#fx_data+6", "#-32768"):
-                    continue       # not BCD
-                line = f"{op}{'.b' if byte else ''}\t{src}, {dtext}"
-                reads = reads_after(op)
-                if op == "xor" and xor_v("imm", None, dmode, dhome, byte):
-                    reads = "CZNV"
-                cases.append(new_case(rng, "constants", [line], plan, reads))
     return cases
 
 
@@ -510,7 +518,7 @@ def sp_operand(rng):
         cases.append(new_case(rng, "SP as operand", [line], plan, reads_after(op) if op != "xor" else "CZNV"))
     # SP written: the short forms (pop or push of AX) where no bit is read, the real ones where they are
     for line in ("add\t#2, r1", "add\t#4, r1", "sub\t#2, r1", "sub\t#4, r1", "incd\tsp", "decd\tr1",
-                 "add\t#6, r1", "sub\t#8, r1", "add\tr13, r1", "sub\tr5, r1", f"mov\t#{hexw(SP0 - 0x10)}, r1",
+                 "add\t#6, r1", "sub\t#8, r1", "sub\t#10, r1", "add\t#10, r1", "add\tr13, r1", "sub\tr5, r1", f"mov\t#{hexw(SP0 - 0x10)}, r1",
                  "mov\tr12, r1", "mov\t2(r10), r1", "mov\t@r10+, r1", "mov\t&fx_data+0x20, r1", "pop\tr1",
                  "inc\tr1", "dec\tr1"):
         for reads in ("", "CZNV"):
@@ -952,6 +960,33 @@ def matrix(rng):
             cases.append(case)
     return cases
 
+
+# What the translator must refuse (translator/README.md, "What is refused",
+# and the bits it documents as unknown): reading them is an error by design.
+# (title, lines, the line that must be named)
+REFUSED = [
+    ("a bit read after a call", ["cmp\tr12, r13", "call\t#fx_finish", "jeq\t.L_t", ".L_t:"], 3),
+    ("C read after a call", ["call\tr13", "addc\tr14, r15"], 2),
+    ("V after RRC", ["rrc\tr13", "jge\t.L_t", ".L_t:"], 2),
+    ("V after RRC, as SR", ["rrc\tr13", "mov\tr2, r14"], 2),
+    ("V after DADD", ["dadd\tr12, r13", "jl\t.L_t", ".L_t:"], 2),
+    ("V after DADD, pushed", ["dadd.b\tr12, r13", "push\tr2"], 2),
+    ("V after XOR whose operands need AX", ["xor\t@r10, 2(r13)", "jge\t.L_t", ".L_t:"], 1),
+    ("a bit at a label whose address is taken", [".L_t:", "jne\t.L_u", ".L_u:", "mov\t#.L_t, r12"], 2),
+    ("PC as data", ["mov\tr0, r12"], 1),
+    ("x(PC)", ["mov\t2(r0), r12"], 1),
+    ("@PC", ["mov\t@pc, r12"], 1),
+    ("x(R3)", ["mov\t2(r3), r12"], 1),
+    ("R3 as the destination of an ADD", ["add\tr12, r3"], 1),
+    ("arithmetic into PC", ["add\t#4, r0"], 1),
+    ("a jump to a number", ["br\t#0x4400"], 1),
+    ("a call to label+offset", ["call\t#fx_finish+2"], 1),
+    ("a jump to $+4", ["jmp\t$+4"], 1),
+    ("a low-power bit set by a constant", ["bis\t#0x10, r2"], 1),
+    ("an ADD into SR", ["add\t#1, r2"], 1),
+    ("a quoted symbol", ['mov\t&"x y", r12'], 1),
+    ("an expression with *", ["mov\t&fx_data+2*3, r12"], 1),
+]
 
 TABLES = (format1, constants, sr_source, sr_destination, bare, r3_destination, sp_operand, push, pop,
           format2, emulated, control, written_out, values, matrix)
