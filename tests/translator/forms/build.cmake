@@ -9,7 +9,7 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${forms_py})
 execute_process(COMMAND ${Python3_EXECUTABLE} ${forms_dir}/forms.py chunks
   OUTPUT_VARIABLE forms_programs OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 
-set(forms_sources ${forms_gen}/cases.json)
+set(forms_sources ${forms_gen}/cases.json ${forms_gen}/refusals.json)
 foreach(program ${forms_programs})
   string(TOLOWER ${program} file)
   list(APPEND forms_sources ${forms_gen}/${file}.s)
@@ -27,7 +27,7 @@ foreach(program ${forms_programs})
   siloset_dos_program(${program}
     SOURCES ${SILOSET_DOS_RT_SOURCES} ${PROJECT_SOURCE_DIR}/src/rt/format.cpp ${PROJECT_SOURCE_DIR}/src/rt/text.cpp
             ${forms_dir}/driver.cpp
-    ASM ${SILOSET_DOS_ASM_SOURCES}
+    ASM ${SILOSET_DOS_ASM_SOURCES} ${forms_dir}/sandbox.S
     MSP430 ${forms_gen}/${file}.s ${forms_dir}/runner.s)
   list(APPEND forms_coms ${CMAKE_BINARY_DIR}/${program}.COM)
 endforeach()

@@ -1,8 +1,9 @@
 // The DOS side of the forms test: runs each case of this program's table
-// (made by forms.py) through fx_run (runner.s) and prints what it left, one
+// (made by forms.py) through fx_run (runner.s), in a copy of the program's
+// segment (sandbox.S), and prints what it left, one
 // line a case: its number, r4 to r15, SP, the SP it came from, the status
 // bits read, and each byte of the data area that differs from how it began,
-// as OFFSET=VALUE. With an argument it prints only the last line, a sum of
+// as OFFSET=VALUE, and of the PSP, as POFFSET=VALUE. With an argument it prints only the last line, a sum of
 // it all, which the emulated 8086 and 286 must give the same.
 #include "driver/driver.h"
 #include "rt/rt.h"
@@ -19,7 +20,11 @@ extern uint16_t fx_in[12];
 extern uint16_t fx_out[13];
 extern uint16_t fx_saved_sp;
 extern uint8_t fx_bits;
-void fx_run(uint16_t code);
+// fx_run (runner.s) in a copy of the program's segment (sandbox.S); fx_low: the copy's first 256 bytes after
+// it
+int16_t fx_sandbox_init();
+void fx_sandbox_run(uint16_t code);
+extern uint8_t fx_low[256];
 }
 
 namespace {
@@ -27,6 +32,7 @@ namespace {
 constexpr uint16_t STACK = 0x80;  // from here on the data area is a stack, not compared below SP
 
 uint8_t initial[256];
+bool written[256];
 uint16_t sum_low;
 uint16_t sum_high;
 
@@ -60,6 +66,10 @@ int siloset_main(int16_t argc, char** argv)
                   data_at, address(_end), address(&here));
         return 2;
     }
+    if (fx_sandbox_init() == 0) {
+        rt_printf("the program's memory holds no copy of its segment\n");
+        return 2;
+    }
     uint16_t count = 0;
     const uint16_t* entry = fx_table;
     while (entry[1] != 0) {
@@ -83,7 +93,12 @@ int siloset_main(int16_t argc, char** argv)
             data()[i] = initial[i];
         }
         fx_bits = 0;
-        fx_run(entry[1]);
+        fx_sandbox_run(entry[1]);
+        // nothing outside the data area is a case's to write: what it wrote into the copy's
+        // PSP, which held the data area's pattern
+        for (uint16_t i = 0; i < 256; ++i) {
+            written[i] = fx_low[i] != fx_pattern[i];
+        }
         const uint16_t sp = fx_out[12];
         const bool on_data_stack = sp >= data_at + STACK && sp <= data_at + 0x100;
         mix(number);
@@ -105,6 +120,14 @@ int siloset_main(int16_t argc, char** argv)
                 mix(static_cast<uint16_t>(i << 8 | value));
                 if (!sums_only) {
                     rt_printf(" %X=%X", i, value);
+                }
+            }
+        }
+        for (uint16_t i = 0; i < 256; ++i) {
+            if (written[i]) {
+                mix(static_cast<uint16_t>(0xF000 | i));
+                if (!sums_only) {
+                    rt_printf(" P%X=%X", i, fx_low[i]);
                 }
             }
         }

@@ -1,6 +1,7 @@
 ; The frame around each case of the forms test, in MSP430 assembly that the
 ; translator turns into 8086 code like the cases themselves.
-; fx_run(code): keeps r4 to r10 for its C++ caller, loads r4 to r15 from
+; fx_run(code), called through fx_sandbox_run (sandbox.S): keeps r4 to r10
+; for its caller, loads r4 to r15 from
 ; fx_in and jumps to the case; the case sets SR (and SP), runs its body,
 ; reads the status bits into fx_bits and jumps to fx_finish, which stores
 ; r4 to r15 and SP into fx_out, puts SP back and returns.
@@ -73,3 +74,6 @@ fx_code:
 	.globl	fx_bits
 fx_bits:
 	.zero	2
+	; what the case leaves, fx_out to fx_bits, in one piece
+	.globl	fx_out_size
+	.set	fx_out_size, fx_bits + 2 - fx_out
