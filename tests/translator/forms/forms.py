@@ -6,6 +6,8 @@
     forms.py oracle DIR RESULTS            the oracle's results (mspdebug), and our
                                            encoder checked against LLVM's assembler
     forms.py check DIR RESULTS OUTPUT...   the DOS programs' output against them
+    forms.py coverage DIR ASSEMBLY...      whether the forms a compiler wrote are
+                                           all among the cases
 
 generate writes one file of cases for each program; a case that the
 translator refuses (tried alone, in this process) goes into none, and check
@@ -131,6 +133,25 @@ def refusal(case, translate, error_type):
     return None
 
 
+def refusals(translate, error_type):
+    """Each input the translator must refuse, with what it did: (title, lines, ok, what)."""
+    out = []
+    for title, lines, line in K.REFUSED:
+        frame = HEADER + ["fx_refusal:", "\tmov\t#0, r2"]
+        body = [text if text.endswith(":") else "\t" + text for text in lines]
+        text = "\n".join(frame + body + ["\tbr\t#fx_finish", "\t.section\t.rodata", "\t.word\tfx_refusal", ""])
+        want = len(frame) + line
+        try:
+            translate(text)
+            ok, what = False, "translated"
+        except error_type as error:
+            ok, what = error.line == want, f"refused at line {error.line - len(frame)} of the body: {error.message}"
+        except Exception as error:       # the translator's own failure is no refusal
+            ok, what = False, f"the translator fails: {type(error).__name__}: {error}"
+        out.append({"title": title, "body": lines, "line": line, "ok": ok, "what": what})
+    return out
+
+
 def generate(directory):
     sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "translator"))
     import msp430_to_8086 as translator
@@ -159,6 +180,8 @@ def generate(directory):
                 entry["refused"] = refused[case.id]
             manifest.append(entry)
     write_if_changed(os.path.join(directory, "cases.json"), json.dumps(manifest, indent=0))
+    write_if_changed(os.path.join(directory, "refusals.json"),
+                     json.dumps(refusals(translator.translate_text, TranslateError), indent=0))
 
 
 def write_if_changed(path, text):
@@ -172,7 +195,7 @@ def write_if_changed(path, text):
 
 # --- the comparison
 
-LINE = re.compile(r"^(\d+)((?: [0-9A-F]{4}){14}) ([0-9A-F]+)((?: [0-9A-F]+=[0-9A-F]+)*)\s*$")
+LINE = re.compile(r"^(\d+)((?: [0-9A-F]{4}){14}) ([0-9A-F]+)((?: P?[0-9A-F]+=[0-9A-F]+)*)\s*$")
 
 
 def read_output(paths):
@@ -185,13 +208,16 @@ def read_output(paths):
                 match = LINE.match(line)
                 if match:
                     words = [int(w, 16) for w in match.group(2).split()]
-                    memory = {}
+                    memory, psp = {}, {}
                     for pair in match.group(4).split():
                         offset, value = pair.split("=")
-                        memory[int(offset, 16)] = int(value, 16)
+                        if offset.startswith("P"):
+                            psp[int(offset[1:], 16)] = int(value, 16)
+                        else:
+                            memory[int(offset, 16)] = int(value, 16)
                     results[int(match.group(1))] = {
                         "regs": dict(zip(range(4, 16), words[:12])), "sp": words[12], "saved_sp": words[13],
-                        "bits": int(match.group(3), 16), "memory": memory}
+                        "bits": int(match.group(3), 16), "memory": memory, "psp": psp}
                 elif "cases, sum" in line:
                     sums[os.path.basename(path)] = line.strip()
     return results, sums
@@ -262,12 +288,14 @@ def compare(case, want, got):
         g = got_mem.get(offset, want["initial"][offset])
         if w != g:
             problems.append(f"byte {K.DATA + offset:04X}: expected {w:02X}, got {g:02X}")
+    for offset, value in sorted(got["psp"].items()):
+        problems.append(f"byte {offset:04X} (of the PSP), outside the data area: written with {value:02X}")
     return problems
 
 
 def describe(case):
-    lines = [f"case {case.id} ({case.table}: {case.form}), in {case.program}:"]
-    lines += [f"    {line.strip()}" for line in case.body]
+    lines = [f"case {case.id} ({case.table}: {case.form}), in {case.program}: "
+             + "; ".join(" ".join(line.split()) for line in case.body)]
     regs = " ".join(f"r{r}={v:04X}" if isinstance(v, int) else f"r{r}={v}" for r, v in case.regs.items())
     lines.append(f"  from {regs}, SR={case.sr:04X} ({'mov #SR, r2' if case.sr_path == 'const' else f'mov r{case.sr_reg}, r2'})"
                  + (f", SP={case.sp:04X}" if case.sp is not None else ""))
@@ -327,23 +355,71 @@ def check(directory, oracle_path, outputs):
         want[int(key)] = value
     got, sums = read_output(outputs)
     failed = 0
+    by_form = {}
     for case in all_cases:
         if case.refused:
-            problems = [f"the translator refuses it: {case.refused}"]
-        elif case.id not in got:
-            problems = ["no result: its program stopped before it or did not run"]
+            print(f"REFUSED case {case.id} ({case.table}: {case.form}), in {case.program}: "
+                  + "; ".join(" ".join(line.split()) for line in case.body))
+            print(f"  {case.refused}")
+            problems = True
         else:
-            problems = compare(case, want[case.id], got[case.id])
+            if case.id not in got:
+                problems = ["no result: its program stopped before it or did not run"]
+            else:
+                problems = compare(case, want[case.id], got[case.id])
+            if problems:
+                print("MISMATCH " + "\n".join(describe(case)))
+                for problem in problems:
+                    print(f"  {problem}")
         if problems:
             failed += 1
-            print("MISMATCH " + "\n".join(describe(case)))
-            for problem in problems:
-                print(f"  {problem}")
+            key = ("refused" if case.refused else "wrong", case.form)
+            by_form[key] = by_form.get(key, 0) + 1
+    with open(os.path.join(directory, "refusals.json")) as f:
+        refused = json.load(f)
+    wrong = [r for r in refused if not r["ok"]]
+    for r in wrong:
+        print(f"NOT REFUSED {r['title']}: " + "; ".join(" ".join(line.split()) for line in r["body"]))
+        print(f"  line {r['line']} must be refused; {r['what']}")
+    print(f"refusals: {len(refused) - len(wrong)} of {len(refused)} inputs refused as they must be")
+    failures += len(wrong)
+    if by_form:
+        print("mismatches by form (refused or failed on by the translator, or wrong under DOS):")
+        for (kind, form), count in sorted(by_form.items(), key=lambda item: (-item[1], item[0])):
+            print(f"  {count:5} {kind:7} {form}")
     forms = len({case.form for case in all_cases})
     print(f"forms test: {forms} forms in {len(all_cases)} cases, {failed} mismatches"
           + (f", {failures} encoder mismatches" if failures else ""))
     print(f"forms: {len(all_cases) - failed} passed, {failed + failures} failed")
     return failed + failures == 0
+
+
+def emitted_forms(path):
+    """The forms of the instructions in a file of MSP430 assembly, each with its first line."""
+    found = {}
+    with open(path) as f:
+        for raw in f:
+            line = raw.split(";")[0].strip()
+            while re.match(r"^[A-Za-z_.$][\w.$]*:", line):
+                line = line.split(":", 1)[1].strip()
+            if line and not line.startswith("."):
+                found.setdefault(K.form_of(line), line)
+    return found
+
+
+def coverage(directory, paths):
+    """Whether every form the compiler wrote into paths is among the cases'."""
+    tested = {K.form_of(line) for case in load_cases(directory) for line in case.body
+              if not line.strip().endswith(":")}
+    untested = 0
+    for path in paths:
+        found = emitted_forms(path)
+        for form, line in sorted(found.items()):
+            if form not in tested:
+                print(f"UNTESTED {form}, as in {path}: {line}")
+                untested += 1
+        print(f"compiler's forms: {len(found)} in {path}, {len(found) - sum(f not in tested for f in found)} tested")
+    return untested == 0
 
 
 def main():
@@ -356,6 +432,9 @@ def main():
     o.add_argument("directory")
     o.add_argument("output")
     o.add_argument("--no-llvm", action="store_true", help="no cross-check of the encoder against LLVM")
+    v = sub.add_parser("coverage")
+    v.add_argument("directory")
+    v.add_argument("assembly", nargs="+")
     c = sub.add_parser("check")
     c.add_argument("directory")
     c.add_argument("oracle")
@@ -367,6 +446,8 @@ def main():
     if args.command == "generate":
         generate(args.directory)
         return 0
+    if args.command == "coverage":
+        return 0 if coverage(args.directory, args.assembly) else 1
     if args.command == "oracle":
         run_oracle(args.directory, args.output, not args.no_llvm)
         return 0
