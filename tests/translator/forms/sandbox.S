@@ -7,8 +7,8 @@
 // copies the case's input (fx_in, fx_out to fx_bits, the data area, and the
 // data area's pattern into the copy's PSP) in, runs fx_run
 // (runner.s) with DS, SS and ES on the copy, and copies its output (fx_out,
-// fx_saved_sp, fx_bits, the data area, and the copy's first 256 bytes into
-// fx_low, to show writes outside the data area) back. Both keep what the
+// fx_saved_sp, fx_bits, the copy's data area into fx_result, and its first
+// 256 bytes into fx_low, to show writes outside the data area) back. Both keep what the
 // translation's own routines keep (translator/README.md): r4 to r10, SP, the
 // segment registers and DF.
 
@@ -87,8 +87,9 @@ fx_sandbox_run:
         mov     $fx_out_size, %cx
         call    copy
         mov     $fx_data, %si
+        mov     $fx_result, %di
         mov     $256, %cx
-        call    copy
+        rep movsb
         xor     %si, %si
         mov     $fx_low, %di
         mov     $256, %cx
@@ -100,7 +101,35 @@ fx_sandbox_run:
         pop     %si
         ret
 
+// fx_difference(a, b, count): the offset of the first byte where a and b
+// differ, or count (r12, r13, r14 in BX, CX, DX; the result in BX)
+        .globl  fx_difference
+fx_difference:
+        push    %si
+        push    %di
+        push    %es
+        push    %ds
+        pop     %es
+        mov     %bx, %si
+        mov     %cx, %di
+        mov     %dx, %cx
+        jcxz    1f
+        cld
+        repe cmpsb
+        je      1f
+        // SI is one past the byte that differs
+        lea     -1(%si), %dx
+        sub     %bx, %dx
+1:      mov     %dx, %bx
+        pop     %es
+        pop     %di
+        pop     %si
+        ret
+
         .bss
+        .globl  fx_result
+fx_result:
+        .zero   256
         .globl  fx_low
 fx_low:
         .zero   256
