@@ -20,6 +20,7 @@ import os
 import re
 import sys
 import tempfile
+import threading
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -325,11 +326,21 @@ def run_oracle(directory, path, crosscheck=True):
 
     all_cases = load_cases(directory)
     out = {}
-    if crosscheck:
+
+    def encoder():
         with tempfile.TemporaryDirectory(prefix="fx-llvm-") as work:
             compared, refused, mismatches = oracle.crosscheck(all_cases, work)
         out["encoder"] = {"compared": compared, "refused": refused, "mismatches": mismatches}
+
+    # LLVM's assembler and linker while mspdebug runs
+    thread = threading.Thread(target=encoder)
+    if crosscheck:
+        thread.start()
     results = oracle.run([case for case in all_cases if not case.refused])
+    if crosscheck:
+        thread.join()
+        if "encoder" not in out:
+            raise RuntimeError("the encoder's cross-check against LLVM did not run to its end")
     out["results"] = {str(k): dict(v, memory=v["memory"].hex(), initial=v["initial"].hex())
                       for k, v in results.items()}
     with open(path, "w") as f:

@@ -13,8 +13,8 @@ data area. Loading the registers from memory costs one step each, where a
 import os
 import re
 import subprocess
+import concurrent.futures
 import tempfile
-import threading
 
 import cases as K
 import msp430
@@ -30,8 +30,11 @@ def resolve(value, labels):
     return labels[value] if isinstance(value, str) else value
 
 
+PATTERN = bytes(K.pattern(K.DATA + i) for i in range(256))
+
+
 def initial_memory(case, labels):
-    memory = bytearray(K.pattern(K.DATA + i) for i in range(256))
+    memory = bytearray(PATTERN)
     for addr, size, value in case.patches:
         value = resolve(value, labels)
         memory[addr - K.DATA] = value & 0xFF
@@ -44,7 +47,7 @@ PROLOGUE_CODE = msp430.assemble(PROLOGUE, CODE)[0]
 
 
 def image(case):
-    """(bytes from the data area on, steps, end address, labels) of a case."""
+    """(bytes from the data area on, steps, end address, the data area as it begins) of a case."""
     lines = list(case.oracle_body or case.body) + [".Lfx_end:", "jmp\t.Lfx_end"]
     code, labels, starts = msp430.assemble(lines, CODE + len(PROLOGUE_CODE), {"fx_data": K.DATA})
     code = PROLOGUE_CODE + code
@@ -52,24 +55,26 @@ def image(case):
     regs = [resolve(case.regs[reg], labels) for reg in range(4, 16)]
     regs += [case.sp if case.sp is not None else NO_STACK_SP, case.sr]
     block = b"".join((value & 0xFFFF).to_bytes(2, "little") for value in regs)
-    data = bytes(initial_memory(case, labels)) + block.ljust(CODE - REG_BLOCK, b"\0") + code
-    return data, len(starts) + 1, labels[".Lfx_end"], labels
+    initial = bytes(initial_memory(case, labels))
+    data = initial + block.ljust(CODE - REG_BLOCK, b"\0") + code
+    return data, len(starts) + 1, labels[".Lfx_end"], initial
 
 
 REGS = re.compile(r"\(\s*(PC|SP|SR|R\d+):\s*([0-9a-f]+)\)")
 DUMP = re.compile(r"^\s+([0-9a-f]{5}):((?: [0-9a-f]{2}){1,16})")
 
 
-def run_batch(batch, directory, results):
+def run_batch(batch, directory, results=None):
     commands = []
     ends = {}
     for case in batch:
-        data, steps, end, labels = image(case)
+        data, steps, end, initial = image(case)
         path = os.path.join(directory, f"{case.id}.bin")
         with open(path, "wb") as f:
             f.write(data)
-        ends[case.id] = (end, labels)
+        ends[case.id] = (end, initial)
         commands += [f"load_raw {path} {K.DATA:#x}", f"set pc {CODE:#x}", f"step {steps}", f"md {K.DATA:#x} 256"]
+    results = {} if results is None else results
     out = subprocess.run(["mspdebug", "-q", "sim"], input="\n".join(commands) + "\n", capture_output=True,
                          text=True, timeout=600).stdout
     blocks = out.split("Done, ")[1:]
@@ -84,35 +89,27 @@ def run_batch(batch, directory, results):
         for line in block[dump_at - 8:].splitlines():
             match = DUMP.match(line)
             if match and K.DATA <= int(match.group(1), 16) < K.DATA_END:
-                memory += bytes(int(b, 16) for b in match.group(2).split())
-        end, labels = ends[case.id]
+                memory += bytes.fromhex(match.group(2))
+        end, initial = ends[case.id]
         results[case.id] = {
             "regs": {reg: regs[f"R{reg}"] for reg in range(4, 16)},
             "sp": regs["SP"], "sr": regs["SR"], "arrived": regs["PC"] == end,
-            "memory": bytes(memory[:256]), "initial": bytes(initial_memory(case, labels)),
+            "memory": bytes(memory[:256]), "initial": initial,
         }
+    return results
 
 
 def run(all_cases, jobs=2):
     """The oracle's state after each case, by case id: registers, SP, SR, memory."""
     results = {}
-    with tempfile.TemporaryDirectory(prefix="fx-oracle-") as directory:
-        batches = [all_cases[i::jobs] for i in range(jobs)]
-        errors = []
-
-        def work(batch):
-            try:
-                run_batch(batch, directory, results)
-            except Exception as error:      # reported below, with the others' results kept
-                errors.append(error)
-
-        threads = [threading.Thread(target=work, args=(batch,)) for batch in batches if batch]
-        for thread in threads:
-            thread.start()
-        for thread in threads:
-            thread.join()
-        if errors:
-            raise errors[0]
+    # thousands of small files: in memory where the machine has it
+    where = "/dev/shm" if os.path.isdir("/dev/shm") and os.access("/dev/shm", os.W_OK) else None
+    with tempfile.TemporaryDirectory(prefix="fx-oracle-", dir=where) as directory:
+        batches = [batch for batch in (all_cases[i::jobs] for i in range(jobs)) if batch]
+        # processes, not threads: building the images and reading mspdebug's answers is Python's work too
+        with concurrent.futures.ProcessPoolExecutor(len(batches)) as pool:
+            for part in pool.map(run_batch, batches, [directory] * len(batches)):
+                results.update(part)
     return results
 
 
