@@ -273,12 +273,13 @@ def reads_after(op):
     return {"dadd": "CZN", "xor": "CZN"}.get(op, "CZNV")
 
 
-def xor_v(src_mode, src_home, dst_mode, dst_home, byte):
+def xor_v(src_mode, src_home, dst_mode, dst_home, byte, symbolic=False):
     """Where V after XOR is known to the translator (README: refused where an
-    operand needs AX): a source that is a constant or in an 8086 register with a
-    byte half, or a word in SI or DI, into a destination that is not a byte of SI or DI."""
+    operand needs AX): a source that is a constant (in a byte, a number: the low
+    byte of a symbol goes through AX) or in an 8086 register with a byte half,
+    or a word in SI or DI, into a destination that is not a byte of SI or DI."""
     if src_mode == "imm":
-        return not (byte and dst_mode == "reg" and dst_home in ("si", "di"))
+        return not (byte and (symbolic or dst_mode == "reg" and dst_home in ("si", "di")))
     if src_mode != "reg" or src_home == "mem" or byte and src_home in ("si", "di"):
         return False
     return not (byte and dst_mode == "reg" and dst_home in ("si", "di"))
@@ -409,7 +410,7 @@ def constants(rng):
                     dtext, _, _ = operand(plan, dmode, dhome, byte, random_value(rng, byte, op == "dadd"), DST)
                     line = f"{op}{'.b' if byte else ''}\t{src}, {dtext}"
                     reads = reads_after(op)
-                    if op == "xor" and xor_v("imm", None, dmode, dhome, byte):
+                    if op == "xor" and xor_v("imm", None, dmode, dhome, byte, symbolic=src == "#fx_data+6"):
                         reads = "CZNV"
                     cases.append(new_case(rng, "constants", [line], plan, reads))
                 k += 1

@@ -1,10 +1,10 @@
 // The forms test's programs on an emulated 8086 and 80286 (DOSBox-X, through
-// tests/cpu/machine.js): node cpu.js DIST WORK PROGRAM... runs each
-// WORK/PROGRAM.COM with an argument, so that it prints only its sum line, and
-// compares that line with the one the program wrote under DOSBox
-// (WORK/PROGRAM.TXT, its last line). An instruction of the 80186 or later
-// hangs the 8086; PUSH SP done with the 8086's own push gives another value
-// there than on the 80286.
+// tests/cpu/machine.js): node cpu.js DIST WORK PROGRAM... runs WORK/FLAGS.COM,
+// to show the processor, then each WORK/PROGRAM.COM with an argument, so that
+// it prints only its sum line, and compares that line with the one the
+// program wrote under DOSBox (WORK/PROGRAM.TXT, its last line). An
+// instruction of the 80186 or later hangs the 8086; PUSH SP done with the
+// 8086's own push gives another value there than on the 80286.
 "use strict";
 const fs = require("fs");
 const path = require("path");
@@ -26,14 +26,17 @@ function dosbox_conf(cputype) {
   ].join("\n");
 }
 
-const batch = ["@ECHO OFF", "ECHO @@BEGIN"];
+// FLAGS.COM (tests/dos/tools) shows FLAGS bits 12-15 written clear, then set:
+// that the PC has the processor it is said to have (tests/cpu/check.js)
+const processors = [{ cputype: "8086", flags: "F000 F000" }, { cputype: "286", flags: "0000 0000" }];
+const batch = ["@ECHO OFF", "ECHO @@BEGIN", "ECHO @@ FLAGS", "FLAGS.COM"];
 for (const program of programs) {
   batch.push(`ECHO @@ ${program}`, `${program}.COM /S`);
 }
 batch.push("ECHO @@END", "");
 const scratch = fs.mkdtempSync(path.join(require("os").tmpdir(), "siloset-forms-"));
 fs.writeFileSync(path.join(scratch, "CPU.BAT"), batch.join(CRLF));
-const files = { "CPU.BAT": path.join(scratch, "CPU.BAT") };
+const files = { "CPU.BAT": path.join(scratch, "CPU.BAT"), "FLAGS.COM": path.join(work, "FLAGS.COM") };
 const want = {};
 for (const program of programs) {
   files[`${program}.COM`] = path.join(work, `${program}.COM`);
@@ -59,7 +62,7 @@ function run_machine(cputype) {
   });
 }
 
-async function check(cputype) {
+async function check({ cputype, flags }) {
   const started = Date.now();
   let result;
   for (let attempt = 1; attempt <= 3; attempt++) {
@@ -78,6 +81,9 @@ async function check(cputype) {
     const [name, ...lines] = part.split(CRLF).filter((l) => l);
     got[name.trim()] = lines.length ? lines[lines.length - 1] : "(nothing)";
   }
+  if (got.FLAGS !== flags) {
+    problems.push(`FLAGS.COM: ${JSON.stringify(got.FLAGS || "(nothing)")}, not ${flags}: not the processor asked for`);
+  }
   for (const program of programs) {
     if (got[program] !== want[program]) {
       problems.push(`${program}: ${JSON.stringify(got[program] || "(not run)")}, under DOSBox ${JSON.stringify(want[program])}`);
@@ -87,11 +93,11 @@ async function check(cputype) {
 }
 
 (async () => {
-  const results = await Promise.all(["8086", "286"].map(check));
+  const results = await Promise.all(processors.map(check));
   fs.rmSync(scratch, { recursive: true, force: true });
   let failed = 0;
   for (const { cputype, problems, seconds } of results) {
-    console.log(`${problems.length ? "FAIL" : "ok  "} ${cputype.padEnd(5)} ${programs.length} programs, the sums of DOSBox's run, in ${seconds.toFixed(1)} s`);
+    console.log(`${problems.length ? "FAIL" : "ok  "} ${cputype.padEnd(5)} FLAGS as it must be, ${programs.length} programs, the sums of DOSBox's run, in ${seconds.toFixed(1)} s`);
     problems.forEach((problem) => console.log("  " + problem));
     failed += problems.length ? 1 : 0;
   }
