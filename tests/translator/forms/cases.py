@@ -578,10 +578,15 @@ def push(rng):
                 case.oracle_body = [line, f"mov.b\t#{initial_byte(plan, SP0 - 1)}, 1(r1)"]
                 case.why = "PUSH.B writes one byte (the guide), mspdebug a word with 0 above"
             cases.append(case)
-    for spelled in ("r2", "sr"):
+    for spelled, byte in (("r2", False), ("sr", False), ("r2", True)):
         plan = Plan(rng)
         plan.stack()
-        cases.append(new_case(rng, "push", [f"push\t{spelled}"], plan, "CZNV"))
+        line = f"push{'.b' if byte else ''}\t{spelled}"
+        case = new_case(rng, "push", [line], plan, "CZNV")
+        if byte:
+            case.oracle_body = [line, f"mov.b\t#{initial_byte(plan, SP0 - 1)}, 1(r1)"]
+            case.why = "PUSH.B writes one byte (the guide), mspdebug a word with 0 above"
+        cases.append(case)
     for spelled in ("r1", "sp"):
         plan = Plan(rng)
         plan.stack()
@@ -644,6 +649,26 @@ def pop(rng):
         rm = free_register(rng, plan)
         cases.append(new_case(rng, "pop", [rng.choice(("pop\tr2", "pop\tsr", "mov\t@r1+, r2")), f"mov\tr2, r{rm}"],
                               plan, "CZNV"))
+    return cases
+
+
+def groups(rng):
+    """Runs of PUSH and POP of the registers a function keeps (r4 to r10), which the
+    translator does as one group, or through a routine shared by the groups alike:
+    each run three times, so that a program holds it often enough for that."""
+    cases = []
+    runs = (["push\tr4", "push\tr5", "push\tr6"], ["push\tr10", "push\tr9", "push\tr8", "push\tr7"],
+            ["push\tr4", "push\tr10"], ["pop\tr4", "pop\tr5"], ["pop\tr10", "pop\tr9", "pop\tr8"],
+            ["push\tr9", "push\tr10", "pop\tr4", "pop\tr5"])
+    for run in runs:
+        for k in range(3):
+            plan = Plan(rng)
+            plan.stack()
+            for offset in range(0, 8, 2):
+                plan.put(SP0 + offset, 2, random_value(rng, False))
+            # the bits a push keeps, read after the run once of three
+            cases.append(new_case(rng, "push and pop runs", run, plan, "CZNV" if k == 0 else ""))
+            cases[-1].form = " ; ".join(form_of(line) for line in run)
     return cases
 
 
@@ -990,7 +1015,7 @@ REFUSED = [
 ]
 
 TABLES = (format1, constants, sr_source, sr_destination, bare, r3_destination, sp_operand, push, pop,
-          format2, emulated, control, written_out, values, matrix)
+          groups, format2, emulated, control, written_out, values, matrix)
 
 
 def all_cases(seed=430):
