@@ -542,6 +542,10 @@ def sp_operand(rng):
             op = line.split()[0]
             mov = op in ("mov", "pop")
             case = new_case(rng, "SP as destination", [line], plan, "CZNV" if mov or reads else "")
+            if op in ("inc", "dec"):
+                # the guide (Figure 3-3): bit 0 of SP is always 0; mspdebug keeps what is written
+                case.oracle_body = [line, "bic\t#1, r1"]
+                case.why = "bit 0 of SP is always 0 (the guide), mspdebug keeps it"
             cases.append(case)
     return cases
 
