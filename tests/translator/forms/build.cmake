@@ -31,4 +31,5 @@ foreach(program ${forms_programs})
     MSP430 ${forms_gen}/${file}.s ${forms_dir}/runner.s)
   list(APPEND forms_coms ${CMAKE_BINARY_DIR}/${program}.COM)
 endforeach()
-add_custom_target(translator_forms ALL DEPENDS ${forms_coms})
+# built by tests/translator/forms/run, not by every build of the dos preset
+add_custom_target(translator_forms DEPENDS ${forms_coms})
