@@ -29,6 +29,7 @@ foreach(program ${forms_programs})
             ${forms_dir}/driver.cpp
     ASM ${SILOSET_DOS_ASM_SOURCES} ${forms_dir}/sandbox.S
     MSP430 ${forms_gen}/${file}.s ${forms_dir}/runner.s)
+  set_target_properties(${program}_asm PROPERTIES EXCLUDE_FROM_ALL TRUE)
   list(APPEND forms_coms ${CMAKE_BINARY_DIR}/${program}.COM)
 endforeach()
 # built by tests/translator/forms/run, not by every build of the dos preset
