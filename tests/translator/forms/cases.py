@@ -294,7 +294,7 @@ def new_case(rng, table, lines, plan, reads, stack=None, sr=None, path=None):
     return case
 
 
-def byte_pop_oracle(line, stext, dtext, moved_sp=True):
+def byte_pop_oracle(mnemonic, dtext):
     """The body mspdebug runs for a byte operation on @SP+: it moves SP by 1 where
     the guide moves it by 2. The same operation on @SP, its destination's offset
     from SP made 2 larger, then a word pop into R3, which only moves SP."""
@@ -302,7 +302,6 @@ def byte_pop_oracle(line, stext, dtext, moved_sp=True):
     match = re.fullmatch(r"(-?\d+)\(r1\)", dtext)
     if match:
         dst = f"{int(match.group(1)) + 2}(r1)"
-    mnemonic = line.split()[0]
     return [f"{mnemonic}\t@r1, {dst}", "mov\t@r1+, r3"]
 
 
@@ -343,19 +342,15 @@ def two_operand(rng, op, byte, smode, shome, dmode, dhome, values=None, carry=No
     line = f"{op}{'.b' if byte else ''}\t{stext}, {dtext}"
     if reads is None:
         reads = reads_after(op)
-        if op == "xor" and xor_v(smode, shome, dmode, sh_or(dhome, shome), byte):
+        if op == "xor" and xor_v(smode, shome, dmode, shome if dhome == "same" else dhome, byte):
             reads = "CZNV"
     case = new_case(rng, table, [line], plan, reads, path=path)
     if carry is not None:
         case.sr = case.sr & ~C | (C if carry else 0)
     if smode == "inc" and shome == "sp" and byte:
-        case.oracle_body = byte_pop_oracle(line, stext, dtext)
+        case.oracle_body = byte_pop_oracle(f"{op}.b", dtext)
         case.why = "@SP+ in a byte operation: the guide moves SP by 2, mspdebug by 1"
     return case
-
-
-def sh_or(dhome, shome):
-    return shome if dhome == "same" else dhome
 
 
 def format1(rng):
@@ -642,7 +637,7 @@ def pop(rng):
                     line = f"mov{'.b' if byte else ''}\t{spelled[1]}, {dtext}"
                 case = new_case(rng, "pop", [line], plan, "CZNV")
                 if byte:
-                    case.oracle_body = byte_pop_oracle(f"mov.b {spelled}", "@r1+", dtext)
+                    case.oracle_body = byte_pop_oracle("mov.b", dtext)
                     case.why = "@SP+ in a byte operation: the guide moves SP by 2, mspdebug by 1"
                 cases.append(case)
     # POP SR: a status word from the stack, GIE clear while SP is in the data area
