@@ -1,0 +1,36 @@
+# The forms test's DOS programs, FORMS1.COM ... : the cases of forms.py as
+# MSP430 assembly, made at build time, each file translated and linked with
+# the runner and a C++ driver that prints what each case left.
+set(forms_dir ${CMAKE_CURRENT_LIST_DIR})
+set(forms_gen ${CMAKE_BINARY_DIR}/forms)
+file(GLOB forms_py CONFIGURE_DEPENDS ${forms_dir}/*.py)
+# the number of programs follows the cases: cmake runs again when forms.py or its tables change
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${forms_py})
+execute_process(COMMAND ${Python3_EXECUTABLE} ${forms_dir}/forms.py chunks
+  OUTPUT_VARIABLE forms_programs OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+
+set(forms_sources ${forms_gen}/cases.json ${forms_gen}/refusals.json)
+foreach(program ${forms_programs})
+  string(TOLOWER ${program} file)
+  list(APPEND forms_sources ${forms_gen}/${file}.s)
+endforeach()
+add_custom_command(
+  OUTPUT ${forms_sources}
+  COMMAND ${Python3_EXECUTABLE} ${forms_dir}/forms.py generate ${forms_gen}
+  DEPENDS ${forms_py} ${SILOSET_TRANSLATOR_FILES}
+  COMMENT "Writing the forms test's cases as MSP430 assembly"
+  VERBATIM)
+
+set(forms_coms "")
+foreach(program ${forms_programs})
+  string(TOLOWER ${program} file)
+  siloset_dos_program(${program}
+    SOURCES ${SILOSET_DOS_RT_SOURCES} ${PROJECT_SOURCE_DIR}/src/rt/format.cpp ${PROJECT_SOURCE_DIR}/src/rt/text.cpp
+            ${forms_dir}/driver.cpp
+    ASM ${SILOSET_DOS_ASM_SOURCES} ${forms_dir}/sandbox.S
+    MSP430 ${forms_gen}/${file}.s ${forms_dir}/runner.s)
+  set_target_properties(${program}_asm PROPERTIES EXCLUDE_FROM_ALL TRUE)
+  list(APPEND forms_coms ${CMAKE_BINARY_DIR}/${program}.COM)
+endforeach()
+# built by tests/translator/forms/run, not by every build of the dos preset
+add_custom_target(translator_forms DEPENDS ${forms_coms})
