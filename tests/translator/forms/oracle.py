@@ -19,6 +19,13 @@ import tempfile
 import cases as K
 import msp430
 
+
+def llvm_tool(name):
+    """An LLVM tool of clang's own release, beside clang's real file (Debian's llvm-N and lld-N)."""
+    import shutil
+    clang = shutil.which("clang++")
+    return os.path.join(os.path.dirname(os.path.realpath(clang)), name) if clang else name
+
 REG_BLOCK = K.DATA_END                   # r4..r15, SP, SR, after the data area
 CODE = REG_BLOCK + 0x20                  # the prologue and the body, after them
 NO_STACK_SP = 0xFF00                     # SP in a case that does not use it
@@ -182,16 +189,16 @@ def crosscheck_batch(batch, work, origin=0x4000):
         return numbers
 
     numbers = write(set())
-    first = subprocess.run(["llvm-mc", "-triple=msp430", "-filetype=obj", source, "-o", "/dev/null"],
+    first = subprocess.run([llvm_tool("llvm-mc"), "-triple=msp430", "-filetype=obj", source, "-o", "/dev/null"],
                            capture_output=True, text=True)
     skip = {numbers[int(n)] for n in re.findall(r"llvm\.s:(\d+):\d+: error", first.stderr) if int(n) in numbers}
     write(skip)
     obj, elf, binary = (os.path.join(work, name) for name in ("llvm.o", "llvm.elf", "llvm.bin"))
-    subprocess.run(["llvm-mc", "-triple=msp430", "-filetype=obj", source, "-o", obj], check=True,
+    subprocess.run([llvm_tool("llvm-mc"), "-triple=msp430", "-filetype=obj", source, "-o", obj], check=True,
                    capture_output=True)
-    subprocess.run(["ld.lld", "-m", "msp430elf", f"-Ttext={origin:#x}", f"--section-start=.fxdata={K.DATA:#x}",
+    subprocess.run([llvm_tool("ld.lld"), "-m", "msp430elf", f"-Ttext={origin:#x}", f"--section-start=.fxdata={K.DATA:#x}",
                     "-e", "0", obj, "-o", elf], check=True, capture_output=True)
-    subprocess.run(["llvm-objcopy", "-O", "binary", "--only-section=.text", elf, binary], check=True)
+    subprocess.run([llvm_tool("llvm-objcopy"), "-O", "binary", "--only-section=.text", elf, binary], check=True)
     with open(binary, "rb") as f:
         theirs = f.read()
     mismatches = []
