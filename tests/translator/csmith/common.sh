@@ -15,7 +15,7 @@ csmith_options=(
   --probability-configuration "$csmith_dir/types.conf"
   --no-bitfields --no-unions
   --max-funcs 8 --max-block-depth 4 --max-block-size 4 --max-expr-complexity 8
-  --max-array-dim 3 --max-array-len-per-dim 8 --max-struct-fields 8
+  --max-array-dim 3 --max-array-len-per-dim 6 --max-struct-fields 8
 )
 
 # a program that runs through more edges on the host than this (thousands)
@@ -35,7 +35,19 @@ host_flags=(
   -fsanitize=undefined -fno-sanitize=alignment -fsanitize-trap=undefined -fno-sanitize-link-runtime -fsanitize-coverage=trace-pc-guard
 )
 
-# host_prepare DIR: the glue's start-up, built once into DIR
+# cache_dir DIR KEY: DIR, emptied unless it was made with the same KEY (the
+# options and files its contents were made with)
+cache_dir() {
+  local dir=$1 key
+  key=$(printf '%s' "$2" | md5sum | cut -d' ' -f1)
+  if [ ! -f "$dir/.key" ] || [ "$(cat "$dir/.key")" != "$key" ]; then
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    printf '%s\n' "$key" >"$dir/.key"
+  fi
+}
+
+# host_prepare DIR: the glue's start-up, built into DIR
 host_prepare() {
   local dir=$1 builtins
   builtins=$(clang -m32 --rtlib=compiler-rt -print-libgcc-file-name)
@@ -80,19 +92,30 @@ dos_name() {
 
 # dos_build WORK NAMES-ARRAY: each program NAME.COM in $csmith_build, built
 # by siloset_dos_program (build.cmake), with the log of each that failed in
-# WORK/failed/NAME
+# WORK/failed/NAME. The folder of programs holds those of this run, each
+# file left as it was when unchanged, so that ninja rebuilds only new ones.
 dos_build() {
-  local work=$1 name
+  local work=$1 name file
   local -n list=$2
   local -a targets=()
-  rm -rf "$csmith_build/programs" "$work/failed"
+  local -A wanted=()
+  rm -rf "$work/failed"
   mkdir -p "$csmith_build/programs" "$work/failed"
   for name in "${list[@]}"; do
-    [[ $name == kept_* ]] || cp "${source_of[$name]}" "$csmith_build/programs/"
     targets+=("$(dos_name "$name").COM")
+    [[ $name == kept_* ]] && continue
+    wanted[$name.c]=1
+    cmp -s "${source_of[$name]}" "$csmith_build/programs/$name.c" ||
+      cp "${source_of[$name]}" "$csmith_build/programs/$name.c"
   done
-  if ! cmake --preset dos -B "$csmith_build" -DSILOSET_CSMITH_PROGRAMS="$csmith_build/programs" \
-    >"$work/configure.log" 2>&1; then
+  for file in "$csmith_build"/programs/*.c; do
+    [ -e "$file" ] || continue
+    [ -n "${wanted[$(basename "$file")]:-}" ] || rm "$file"
+  done
+  # configured once; ninja runs cmake again when the set of programs changes
+  if ! grep -qs "^SILOSET_CSMITH_PROGRAMS:PATH=$csmith_build/programs$" "$csmith_build/CMakeCache.txt" &&
+    ! cmake --preset dos -B "$csmith_build" -DSILOSET_CSMITH_PROGRAMS="$csmith_build/programs" \
+      >"$work/configure.log" 2>&1; then
     cat "$work/configure.log" >&2
     return 1
   fi
@@ -124,6 +147,10 @@ dos_outcome() {
     elif grep -q 'undefined reference to' "$log"; then
       state=helper-missing
       info="the runtime lacks $(grep -o "undefined reference to \`[^']*'" "$log" | sed "s/.*\`//; s/'//" | sort -u | tr '\n' ' ')"
+    elif grep -q 'too large for field of 2 bytes' "$log"; then
+      # an offset into a section that passes 64 KB: the program's data do not fit
+      state=large
+      info="its data pass 64 KB: $(grep -m 1 'too large for field' "$log")"
     elif grep -qE '/as( |$)|--32 ' "$log"; then
       state=assembler
       info=$(grep -m 3 -i 'error' "$log")
@@ -204,18 +231,18 @@ dos_watch() {
   wait "$runner" || true
 }
 
-# compare_one WORK NAME: state ok when the DOS run printed what the host did
-# and ended with status 0; mismatch, status or timeout and what differs
+# compare_one WORK HOST NAME: state ok when the DOS run printed what the host
+# did and ended with status 0; mismatch, status or timeout and what differs
 compare_one() {
-  local work=$1 name=$2 id status
+  local work=$1 host=$2 name=$3 id status
   id=${dos_id[$name]}
   status=$(tr -d '\r' <"$work/dos/ST.TXT" | sed -n "s/^$id //p")
   state=ok
   info=""
   if [ "$status" = timeout ]; then
     state=timeout
-    info="still running in DOSBox after $dos_program_timeout s, after $(cat "$work/host/$name.edges") thousand edges on the host"
-  elif ! diff <(tr -d '\r' <"$work/dos/$id.OUT") "$work/host/$name.out" >"$work/dos/$id.diff"; then
+    info="still running in DOSBox after $dos_program_timeout s, after $(cat "$host/$name.edges") thousand edges on the host"
+  elif ! diff <(tr -d '\r' <"$work/dos/$id.OUT") "$host/$name.out" >"$work/dos/$id.diff"; then
     state=mismatch
     info="DOS (<) and host (>) differ, from the first global whose checksum changed:"$'\n'$(head -n 6 "$work/dos/$id.diff")
   elif [ "$status" != 0 ]; then
