@@ -77,7 +77,7 @@ host_one() {
   elif [ "$status" -eq 124 ]; then
     echo "slow still running after 60 s on the host" >"$dir/$name.state"
   elif [ "$status" -ne 0 ]; then
-    echo "host-ub stopped with status $status on the host (a trap: undefined behaviour at 32 bits)" >"$dir/$name.state"
+    echo "host-ub stopped with status $status on the host: a UBSan trap (132) or a fault, undefined behaviour" >"$dir/$name.state"
   else
     echo "ok $(cat "$dir/$name.edges")" >"$dir/$name.state"
   fi
@@ -147,6 +147,9 @@ dos_outcome() {
     elif grep -q 'undefined reference to' "$log"; then
       state=helper-missing
       info="the runtime lacks $(grep -o "undefined reference to \`[^']*'" "$log" | sed "s/.*\`//; s/'//" | sort -u | tr '\n' ' ')"
+    elif grep -q 'relocation truncated to fit: R_386_16' "$log"; then
+      state=large
+      info="its image passes 64 KB: $(grep -m 1 'relocation truncated' "$log")"
     elif grep -q 'too large for field of 2 bytes' "$log"; then
       # an offset into a section that passes 64 KB: the program's data do not fit
       state=large
