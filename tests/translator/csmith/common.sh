@@ -5,6 +5,8 @@
 
 csmith_dir=$PWD/tests/translator/csmith
 csmith_build=$PWD/build/csmith
+# where the DOS builds' NAME.COM and NAME.ELF are
+dos_out=$csmith_build
 
 # Programs whose meaning does not hang on int's width (README.md): no 16-bit
 # type, and so no arithmetic in it, since int16_t and uint16_t are int and
@@ -132,6 +134,78 @@ dos_build() {
   ' "$work/build.log"
 }
 
+# dos_build_in ROOT WORK NAMES-ARRAY: as dos_build, but the MSP430 compile
+# step by the clang of the Debian tree ROOT (a chroot, for another release's
+# clang), in the steps of siloset_dos_program; the rest on this machine, the
+# programs into $dos_out
+dos_build_in() {
+  local root=$1 work=$2 name target tag dir flags cxx cflags
+  local -n list=$3
+  tag=csmith-$$
+  dir=$root/tmp/$tag
+  rm -rf "$work/failed" "$dos_out"
+  mkdir -p "$work/failed" "$dos_out" "$dir"
+  cp -r src "$dir/src"
+  cp -r "$csmith_dir/glue" "$dir/glue"
+  cp -r /usr/include/csmith "$dir/csmith"
+  for name in "${list[@]}"; do
+    cp "${source_of[$name]}" "$dir/$name.c"
+  done
+  flags="--target=msp430 -Oz -ffreestanding -ffunction-sections -fdata-sections -gline-tables-only -gdwarf-4"
+  flags+=" -I/tmp/$tag/src -Wall -Wextra -Wshadow -Wundef -Werror"
+  cxx="-std=c++17 -ffreestanding -fno-exceptions -fno-rtti"
+  cflags="-x c -w -I/tmp/$tag/glue -I/tmp/$tag/glue/include -I/tmp/$tag/csmith -Dmain=csmith_main"
+  # the start-up and the glue once, then each program with them as one module
+  chroot "$root" sh -c "cd /tmp/$tag && for f in main cmdtail console env dos_calls; do
+      clang++ $flags $cxx -emit-llvm -c src/dos/\$f.cpp -o \$f.bc || exit 1; done &&
+    clang++ $flags $cxx -emit-llvm -c glue/dos.cpp -o glue.bc &&
+    clang++ $flags $cflags -emit-llvm -c glue/runtime.c -o runtime.bc" >"$work/common.log" 2>&1 || {
+    cat "$work/common.log" >&2
+    return 1
+  }
+  for source in src/dos/start.S src/dos/dos_calls.S translator/runtime/mspabi.S; do
+    c++ -m16 -c "$source" -o "$dos_out/$(basename "$source").o"
+  done
+  printf '%s\n' "${list[@]}" | xargs -P "$jobs" -I{} sh -c "chroot '$root' sh -c 'cd /tmp/$tag &&
+      clang++ $flags $cflags -emit-llvm -c {}.c -o {}.bc &&
+      llvm-link -o {}.linked.bc main.bc cmdtail.bc console.bc env.bc dos_calls.bc glue.bc runtime.bc {}.bc &&
+      opt -passes=internalize,globaldce -internalize-public-api-list=dos_main {}.linked.bc -o {}.internal.bc &&
+      clang --target=msp430 -Oz -S {}.internal.bc -o {}.msp430.s' >'$dos_out/{}.log' 2>&1 || echo clang >>'$dos_out/{}.log'"
+  export dir work dos_out
+  export -f dos_finish dos_step dos_name
+  # shellcheck disable=SC2016 # $1 is the inner shell's
+  printf '%s\n' "${list[@]}" | xargs -P "$jobs" -I{} bash -c 'dos_finish "$1"' _ {}
+  rm -rf "$dir"
+}
+
+# dos_finish NAME: the rest of dos_build_in's steps for one program, from
+# its MSP430 assembly in $dir
+dos_finish() {
+  local name=$1 target
+  target=$(dos_name "$name")
+  if [ ! -f "$dir/$name.msp430.s" ]; then
+    cp "$dos_out/$name.log" "$work/failed/$target"
+    return 0
+  fi
+  cp "$dir/$name.msp430.s" "$dos_out/$target.msp430.s"
+  # each step's log under the program when it fails, its command first, as ninja's are
+  dos_step "$work/failed/$target" python3 translator/msp430_to_8086.py "$dos_out/$target.msp430.s" \
+    -o "$dos_out/$target.s" &&
+    dos_step "$work/failed/$target" as --32 -o "$dos_out/$target.o" "$dos_out/$target.s" &&
+    dos_step "$work/failed/$target" ld -m elf_i386 -T src/dos/dos.ld --gc-sections --build-id=none \
+      --no-warn-rwx-segments --oformat elf32-i386 -o "$dos_out/$target.ELF" "$dos_out/$target.o" "$dos_out"/*.S.o &&
+    objcopy -O binary "$dos_out/$target.ELF" "$dos_out/$target.COM" || true
+}
+
+# dos_step LOG COMMAND...: COMMAND, and when it fails, it and its output in LOG
+dos_step() {
+  local log=$1 output
+  shift
+  output=$("$@" 2>&1) && return 0
+  printf '%s\n%s\n' "$*" "$output" >"$log"
+  return 1
+}
+
 # dos_outcome WORK NAME: state and info for the program's DOS build: ok, or
 # which step failed and how
 dos_outcome() {
@@ -166,12 +240,12 @@ dos_outcome() {
     fi
     return 0
   fi
-  if [ ! -f "$csmith_build/$target.COM" ]; then
+  if [ ! -f "$dos_out/$target.COM" ]; then
     state=error
     info="the build left no $target.COM and no failure"
     return 0
   fi
-  end=$(nm "$csmith_build/$target.ELF" | sed -n 's/^\([0-9a-f]*\) . _end$/\1/p')
+  end=$(nm "$dos_out/$target.ELF" | sed -n 's/^\([0-9a-f]*\) . _end$/\1/p')
   if ((0x$end > max_image_end)); then
     state=large
     info="its code and data end at $((0x$end)), beyond $max_image_end, too little room for the stack"
@@ -189,7 +263,7 @@ dos_run_all() {
     index=$((index + 1))
     id=$(printf 'P%04d' "$index")
     dos_id[$name]=$id
-    cp "$csmith_build/$(dos_name "$name").COM" "$dir/$id.COM"
+    cp "$dos_out/$(dos_name "$name").COM" "$dir/$id.COM"
   done
   : >"$dir/ST.TXT"
   while ((first < ${#all[@]})); do
