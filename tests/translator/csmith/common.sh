@@ -189,12 +189,13 @@ dos_finish() {
   fi
   cp "$dir/$name.msp430.s" "$dos_out/$target.msp430.s"
   # each step's log under the program when it fails, its command first, as ninja's are
-  dos_step "$work/failed/$target" python3 translator/msp430_to_8086.py "$dos_out/$target.msp430.s" \
+  if dos_step "$work/failed/$target" python3 translator/msp430_to_8086.py "$dos_out/$target.msp430.s" \
     -o "$dos_out/$target.s" &&
     dos_step "$work/failed/$target" as --32 -o "$dos_out/$target.o" "$dos_out/$target.s" &&
     dos_step "$work/failed/$target" ld -m elf_i386 -T src/dos/dos.ld --gc-sections --build-id=none \
-      --no-warn-rwx-segments --oformat elf32-i386 -o "$dos_out/$target.ELF" "$dos_out/$target.o" "$dos_out"/*.S.o &&
+      --no-warn-rwx-segments --oformat elf32-i386 -o "$dos_out/$target.ELF" "$dos_out/$target.o" "$dos_out"/*.S.o; then
     objcopy -O binary "$dos_out/$target.ELF" "$dos_out/$target.COM" || true
+  fi
 }
 
 # dos_step LOG COMMAND...: COMMAND, and when it fails, it and its output in LOG

@@ -2,6 +2,6 @@
 #ifndef CSMITH_GLUE_STDIO_H
 #define CSMITH_GLUE_STDIO_H
 
-int printf(const char* format, ...);
+int printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 #endif
