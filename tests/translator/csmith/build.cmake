@@ -1,0 +1,36 @@
+# Csmith's programs for DOS, each one NAME.COM through siloset_dos_program
+# with the DOS start-up and the glue: the reduced programs kept in kept/
+# (target csmith_kept), and when SILOSET_CSMITH_PROGRAMS names a folder, the
+# generated programs in it (target csmith_programs). Neither is built by
+# default: tests/translator/csmith/run builds them and compares them with the
+# host build. Without Csmith's headers (libcsmith-dev) nothing is defined.
+find_path(SILOSET_CSMITH_INCLUDE_DIR csmith.h PATH_SUFFIXES csmith)
+if(NOT SILOSET_CSMITH_INCLUDE_DIR)
+  return()
+endif()
+set(SILOSET_CSMITH_PROGRAMS "" CACHE PATH "A folder of generated Csmith programs to build for DOS")
+
+set(csmith_glue ${CMAKE_CURRENT_LIST_DIR}/glue)
+# csmith_dos_programs(TARGET PREFIX SOURCES...): PREFIX_NAME.COM for each
+# NAME.c, all built by TARGET
+function(csmith_dos_programs target prefix)
+  set(coms "")
+  foreach(source ${ARGN})
+    get_filename_component(base ${source} NAME_WE)
+    set(name ${prefix}_${base})
+    siloset_dos_program(${name}
+      SOURCES ${SILOSET_DOS_RT_SOURCES} ${csmith_glue}/dos.cpp ${csmith_glue}/runtime.c ${source}
+      ASM ${SILOSET_DOS_ASM_SOURCES}
+      C_FLAGS -w -I${csmith_glue} -I${csmith_glue}/include -I${SILOSET_CSMITH_INCLUDE_DIR} -Dmain=csmith_main)
+    set_target_properties(${name}_asm PROPERTIES EXCLUDE_FROM_ALL TRUE)
+    list(APPEND coms ${CMAKE_BINARY_DIR}/${name}.COM)
+  endforeach()
+  add_custom_target(${target} DEPENDS ${coms})
+endfunction()
+
+file(GLOB csmith_kept CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/kept/*.c)
+csmith_dos_programs(csmith_kept csmith_kept ${csmith_kept})
+if(SILOSET_CSMITH_PROGRAMS)
+  file(GLOB csmith_programs CONFIGURE_DEPENDS ${SILOSET_CSMITH_PROGRAMS}/*.c)
+  csmith_dos_programs(csmith_programs csmith ${csmith_programs})
+endif()
