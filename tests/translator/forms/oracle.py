@@ -197,8 +197,9 @@ def crosscheck_batch(batch, work, origin=0x4000):
     subprocess.run([llvm_tool("llvm-mc"), "-triple=msp430", "-filetype=obj", source, "-o", obj], check=True,
                    capture_output=True)
     # LLD 21 and later want the image base named when the sections lie below 64 KB
-    subprocess.run([llvm_tool("ld.lld"), "-m", "msp430elf", "--image-base=0", f"-Ttext={origin:#x}", f"--section-start=.fxdata={K.DATA:#x}",
-                    "-e", "0", obj, "-o", elf], check=True, capture_output=True)
+    subprocess.run([llvm_tool("ld.lld"), "-m", "msp430elf", "--image-base=0", f"-Ttext={origin:#x}",
+                    f"--section-start=.fxdata={K.DATA:#x}", "-e", "0", obj, "-o", elf],
+                   check=True, capture_output=True)
     subprocess.run([llvm_tool("llvm-objcopy"), "-O", "binary", "--only-section=.text", elf, binary], check=True)
     with open(binary, "rb") as f:
         theirs = f.read()
