@@ -4,8 +4,8 @@ back end: a byte widened to a word by SUBREG_TO_REG 0, which says that the
 high byte is 0, where the byte may be the low byte of a word whose high byte
 is not, and that word then read whole.
 
-    clang_defect.py [--clang CMD] [--same-as PROGRAM.s] MODULE.bc
-    clang_defect.py DUMP
+    clang_defect.py [--clang CMD] [--same-as PROGRAM.s] [--harmless] MODULE.bc
+    clang_defect.py [--harmless] DUMP
 
 With a module (.bc or .ll) it compiles it as the DOS build does (CMD
 --target=msp430 -Oz -S; CMD is clang unless given, and may be several words,
@@ -25,7 +25,7 @@ byte is 0, or from a call that returns it zero-extended (zeroext), as
 clang's callees and the assembly routines do. clang also widens with
 SUBREG_TO_REG 0 where any high byte would do (the first step of a sign
 extension, sxt next); such a widening, whose every use reads the low byte
-alone, is counted apart as harmless.
+alone, is counted apart as harmless (and listed with --harmless).
 """
 
 import argparse
@@ -336,7 +336,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--clang", default="clang", help="the clang that compiles the module (words, as for a chroot)")
     parser.add_argument("--same-as", help="the build's assembly of the module, which the compile must give again")
-    parser.add_argument("--quiet", action="store_true", help="the closing line alone")
+    parser.add_argument("--harmless", action="store_true", help="the harmless widenings listed too")
     parser.add_argument("file", help="a module (.bc, .ll) or a dump of -print-after=codegenprepare,finalize-isel")
     args = parser.parse_args()
     try:
@@ -350,11 +350,10 @@ def main():
     harmful, harmless, functions = scan(dump)
     if functions == 0:
         fail(f"no machine code of a function in {args.file}: nothing to tell")
-    if not args.quiet:
-        if harmful:
-            print(report(harmful, "widened as if its high byte were 0, but"))
-        if harmless:
-            print(report(harmless, "harmless: its high byte may not be 0, but only its low byte is read"))
+    if harmful:
+        print(report(harmful, "widened as if its high byte were 0, but"))
+    if harmless and args.harmless:
+        print(report(harmless, "harmless: its high byte may not be 0, but only its low byte is read"))
     print(f"clang_defect: {len(harmful)} byte(s) widened with a high byte that may not be 0 and read whole,"
           f" {len(harmless)} harmless, in {functions} functions of {args.file}")
     return 1 if harmful else 0

@@ -223,14 +223,9 @@ class CommandLine(unittest.TestCase):
                         self.assertIn(word, done.stdout + done.stderr)
 
 
-SELECT_OF_A_WORDS_BYTE = """\
-#include <stdint.h>
-int32_t g4; uint64_t g5; int32_t g6;
-static uint8_t sl(uint8_t left, int32_t right) {
-  return (right < 0 || right >= 32 || (uint32_t)left > ((uint32_t)255 >> right)) ? left : (uint8_t)((uint32_t)left << right);
-}
-void f(void) { int32_t v = g4; g5 = sl(v, 2); g6 = v + 1; }
-"""
+# the smallest program that shows the defect, in C
+with open(os.path.join(os.path.dirname(__file__), "..", "clang_defect.c")) as f:
+    SELECT_OF_A_WORDS_BYTE = f.read()
 
 
 @unittest.skipUnless(shutil.which("clang"), "no clang")
@@ -244,7 +239,7 @@ class InstalledClang(unittest.TestCase):
             with open(c, "w") as f:
                 f.write(source)
             bc = os.path.join(tmp, "t.bc")
-            subprocess.run(["clang", "--target=msp430", "-O2", "-c", "-emit-llvm", c, "-o", bc], check=True)
+            subprocess.run(["clang", "--target=msp430", "-Oz", "-gline-tables-only", "-c", "-emit-llvm", c, "-o", bc], check=True)
             s = os.path.join(tmp, "t.s")
             subprocess.run(["clang", "--target=msp430", "-Oz", "-S", bc, "-o", s], check=True)
             return subprocess.run([sys.executable, TOOL, *args, bc, "--same-as", s], capture_output=True, text=True)
@@ -253,7 +248,10 @@ class InstalledClang(unittest.TestCase):
         # clang 14 to 21 have it; a clang without it fails here, and then this test says 0
         done = self.compile(SELECT_OF_A_WORDS_BYTE)
         self.assertEqual(done.returncode, 1, done.stdout + done.stderr)
-        self.assertIn("in f: %", done.stdout)
+        # named at the line of the store of the widened byte
+        line = SELECT_OF_A_WORDS_BYTE.splitlines().index("    g5 = shift_left(v, 2);") + 1
+        self.assertIn(f"t.c:{line}:", done.stdout.splitlines()[0])
+        self.assertIn(": in f: %", done.stdout)
         self.assertIn("COPY %", done.stdout)
         self.assertIn("read whole by: MOV16mr", done.stdout)
 
@@ -267,7 +265,7 @@ class InstalledClang(unittest.TestCase):
             with open(c, "w") as f:
                 f.write(SELECT_OF_A_WORDS_BYTE)
             bc, s = os.path.join(tmp, "t.bc"), os.path.join(tmp, "t.s")
-            subprocess.run(["clang", "--target=msp430", "-O2", "-c", "-emit-llvm", c, "-o", bc], check=True)
+            subprocess.run(["clang", "--target=msp430", "-Oz", "-gline-tables-only", "-c", "-emit-llvm", c, "-o", bc], check=True)
             subprocess.run(["clang", "--target=msp430", "-O0", "-S", bc, "-o", s], check=True)
             done = subprocess.run([sys.executable, TOOL, bc, "--same-as", s], capture_output=True, text=True)
             self.assertEqual(done.returncode, 2)
