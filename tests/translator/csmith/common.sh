@@ -188,6 +188,7 @@ dos_finish() {
     return 0
   fi
   cp "$dir/$name.msp430.s" "$dos_out/$target.msp430.s"
+  cp "$dir/$name.internal.bc" "$dos_out/$target.internal.bc"
   # each step's log under the program when it fails, its command first, as ninja's are
   if dos_step "$work/failed/$target" python3 translator/msp430_to_8086.py "$dos_out/$target.msp430.s" \
     -o "$dos_out/$target.s" &&
@@ -329,10 +330,31 @@ compare_one() {
   fi
 }
 
+# clang_defect_in NAME: status 1 when tests/translator/clang_defect.py finds
+# clang's defect in the MSP430 code of the program's DOS build (the module
+# compiled again, by the clang that built it, into the same assembly), 0
+# when it does not, 2 when it cannot tell; its report in defect_report
+clang_defect_in() {
+  local target clang module assembly status=0
+  target=$(dos_name "$1")
+  if [ -n "${clang_root:-}" ]; then
+    clang="chroot $clang_root clang"
+    module=$dos_out/$target.internal.bc
+    assembly=$dos_out/$target.msp430.s
+  else
+    clang=$(sed -n 's/^SILOSET_CLANG:FILEPATH=//p' "$csmith_build/CMakeCache.txt")
+    module=$csmith_build/$target.msp430/internal.bc
+    assembly=$csmith_build/$target.msp430/program.msp430.s
+  fi
+  defect_report=$(python3 tests/translator/clang_defect.py --clang "$clang" --same-as "$assembly" "$module" 2>&1) ||
+    status=$?
+  return "$status"
+}
+
 # is_failure STATE: whether that outcome fails the run
 is_failure() {
   case $1 in
-  slow | host-ub | large | helper-missing) return 1 ;;
+  slow | host-ub | large | helper-missing | clang-defect) return 1 ;;
   *) return 0 ;;
   esac
 }
