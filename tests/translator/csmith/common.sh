@@ -24,6 +24,10 @@ csmith_options=(
 # would take DOSBox too long; one whose image and data end beyond this
 # address leaves too little stack below 64 KB
 max_kilo_edges=5000
+# seconds a host run may take: those within the edge budget take well under
+# one; one that takes longer spins where no edge is counted (an endless loop
+# without side effects, which clang makes a jump to itself)
+host_timeout=5
 max_image_end=$((0xD000))
 # seconds a program may run in DOSBox before it counts as hung
 dos_program_timeout=60
@@ -73,18 +77,18 @@ host_one() {
     printf 'host-error %s\n' "$(head -n 3 "$dir/$name.log" | tr '\n' ' ')" >"$dir/$name.state"
     return 0
   fi
-  timeout 60 "$dir/$name" 1 >"$dir/$name.out" 2>"$dir/$name.edges" || status=$?
+  timeout "$host_timeout" "$dir/$name" 1 >"$dir/$name.out" 2>"$dir/$name.edges" || status=$?
   if [ "$status" -eq 125 ]; then
     echo "slow more edges on the host than the $max_kilo_edges thousand that DOS runs in seconds" >"$dir/$name.state"
   elif [ "$status" -eq 124 ]; then
-    echo "slow still running after 60 s on the host" >"$dir/$name.state"
+    echo "slow still running after $host_timeout s on the host" >"$dir/$name.state"
   elif [ "$status" -ne 0 ]; then
     echo "host-ub stopped with status $status on the host: a UBSan trap (132) or a fault, undefined behaviour" >"$dir/$name.state"
   else
     echo "ok $(cat "$dir/$name.edges")" >"$dir/$name.state"
   fi
 }
-export CSMITH_HOST_FLAGS="${host_flags[*]}" CSMITH_DIR=$csmith_dir max_kilo_edges
+export CSMITH_HOST_FLAGS="${host_flags[*]}" CSMITH_DIR=$csmith_dir max_kilo_edges host_timeout
 export -f host_one
 
 # dos_name NAME: the program's name in the DOS build tree
