@@ -334,21 +334,22 @@ compare_one() {
   fi
 }
 
-# clang_defect_in NAME: status 1 when tests/translator/clang_defect.py finds
-# clang's defect in the MSP430 code of the program's DOS build (the module
-# compiled again, by the clang that built it, into the same assembly), 0
-# when it does not, 2 when it cannot tell; its report in defect_report
+# clang_defect_in NAME [TREE]: status 1 when tests/translator/clang_defect.py
+# finds clang's defect in the MSP430 code of the program's DOS build (in the
+# build tree TREE, $csmith_build unless given: the module compiled again, by
+# the clang that built it, into the same assembly), 0 when it does not, 2
+# when it cannot tell; its report in defect_report
 clang_defect_in() {
-  local target clang module assembly status=0
+  local target clang module assembly tree=${2:-$csmith_build} status=0
   target=$(dos_name "$1")
   if [ -n "${clang_root:-}" ]; then
     clang="chroot $clang_root clang"
     module=$dos_out/$target.internal.bc
     assembly=$dos_out/$target.msp430.s
   else
-    clang=$(sed -n 's/^SILOSET_CLANG:FILEPATH=//p' "$csmith_build/CMakeCache.txt")
-    module=$csmith_build/$target.msp430/internal.bc
-    assembly=$csmith_build/$target.msp430/program.msp430.s
+    clang=$(sed -n 's/^SILOSET_CLANG:FILEPATH=//p' "$tree/CMakeCache.txt")
+    module=$tree/$target.msp430/internal.bc
+    assembly=$tree/$target.msp430/program.msp430.s
   fi
   defect_report=$(python3 tests/translator/clang_defect.py --clang "$clang" --same-as "$assembly" "$module" 2>&1) ||
     status=$?
