@@ -21,8 +21,9 @@ word's subreg_8bit is no instruction at all, and when a PHI (a select that
 clang expands into branches, a shift loop) or a COPY brings one there, the
 word's high byte goes along into the widened value. Every byte counts here
 that is not known to come from a byte instruction, from a word whose high
-byte is 0, or from a call that returns it zero-extended (zeroext), as
-clang's callees and the assembly routines do. clang also widens with
+byte is 0 as its instructions show (mov.b into it, a constant below 256,
+and, bic, bis, xor and rra of such words), or from a call that returns it
+zero-extended (zeroext), as clang's callees and the assembly routines do. clang also widens with
 SUBREG_TO_REG 0 where any high byte would do (the first step of a sign
 extension, sxt next); such a widening, whose every use reads the low byte
 alone, is counted apart as harmless (and listed with --harmless).
@@ -105,58 +106,102 @@ class Finding:
     reader: list  # the instruction that reads the widened word whole, if one does
 
 
+def immediate(ops, index):
+    """The 16-bit immediate that is an instruction's operand index, None when it is no number."""
+    parts = ops.split(",")
+    if len(parts) <= index:
+        return None
+    try:
+        return int(parts[index].strip()) & 0xFFFF
+    except ValueError:
+        return None
+
+
+def made_of(instr, cls, function):
+    """What the high byte of the value that instr defines is made of:
+    ("clean", []), ("any", inputs) when it is 0 if those of all the inputs are,
+    ("all", inputs) when it is 0 if that of any input is, or ("leaf", why)."""
+    ops, opcode = instr.ops, instr.opcode
+    regs = [v for v, _ in instr.uses()]
+    if opcode == "PHI":
+        return ("any", regs)
+    if opcode == "COPY":
+        source = OPERAND_FLAGS.sub("", ops.strip()).split(",")[0].strip()
+        m = VREG_USE.fullmatch(source)
+        if source == "$r12b" and instr.after_call in function.zeroext_callees:
+            return ("clean", [])
+        if source.startswith("$"):
+            came = f"returned by {instr.after_call}, not zeroext" if instr.after_call else "as it came"
+            return ("leaf", f"the register {source}, {came}")
+        if not m or m.group("sub") not in (None, "subreg_8bit"):
+            return ("leaf", f"a COPY of {source}")
+        # the same value, or the low byte of a word: as clean as the word's high byte
+        return ("any", [m.group("vreg")])
+    if cls == "gr8":
+        if BYTE_OPCODE.fullmatch(opcode):
+            return ("clean", [])
+        return ("leaf", f"{opcode}, not known to clear the high byte")
+    if opcode in ZERO_EXTENDING_WORD:
+        return ("clean", [])
+    if opcode == "SUBREG_TO_REG":
+        m = SUBREG_TO_REG_ZERO.match(ops)
+        return ("any", [m.group("vreg")]) if m else ("leaf", "a SUBREG_TO_REG that does not say its high byte is 0")
+    # word instructions whose high byte is 0 when their operands' are (the
+    # register that a setcc makes, 1 & ~(SR >> 1), is one)
+    m = re.fullmatch(r"(MOV|AND|BIC|BIS|XOR|RRA)16(r[rcimnp]|r)", opcode)
+    if m:
+        op, form = m.groups()
+        imm = immediate(ops, 0 if op == "MOV" else 1) if form in ("ri", "rc") else None
+        high = None if imm is None else imm >> 8
+        first = regs[:1]  # the operand that is also the destination
+        if op == "MOV" and high == 0 or op == "AND" and high == 0 or op == "BIC" and high == 0xFF:
+            return ("clean", [])
+        if op == "AND":
+            return ("all", regs[:2]) if form == "rr" else ("any", first)
+        if op in ("BIC", "RRA") and first:
+            return ("any", first)
+        if op in ("BIS", "XOR") and form == "rr":
+            return ("any", regs[:2])
+        if op in ("BIS", "XOR") and high == 0:
+            return ("any", first)
+    return ("leaf", f"{opcode}, not known to clear the high byte")
+
+
 def dirty_values(function, defs):
     """For each value whose high byte may not be 0, the value it has it from (None at the source) and why."""
     came_from = {}
     users = {}
+    need = {}  # for each "all" value, how many of its inputs are still clean
     work = []
     for instr in function.instrs:
         for vreg, cls in instr.defs:
             if vreg is None:
                 continue
-            inputs, why = [], ""
-            ops = instr.ops
-            if cls == "gr8" and BYTE_OPCODE.fullmatch(instr.opcode):
+            mode, what = made_of(instr, cls, function)
+            if mode in ("any", "all") and not what:
+                mode, what = "leaf", f"{instr.opcode} of nothing that this tool reads"
+            if mode == "leaf":
+                came_from[vreg] = (None, what)
+                work.append(vreg)
                 continue
-            if cls == "gr16" and instr.opcode in ZERO_EXTENDING_WORD:
-                continue
-            if instr.opcode == "SUBREG_TO_REG":
-                m = SUBREG_TO_REG_ZERO.match(ops)
-                if m:
-                    inputs = [m.group("vreg")]
-                else:
-                    why = "a SUBREG_TO_REG that does not say its high byte is 0"
-            elif instr.opcode == "PHI":
-                inputs = [v for v, _ in instr.uses()]
-            elif instr.opcode == "COPY":
-                source = OPERAND_FLAGS.sub("", ops.strip()).split(",")[0].strip()
-                m = VREG_USE.fullmatch(source)
-                if source == "$r12b" and instr.after_call in function.zeroext_callees:
-                    continue
-                if source.startswith("$"):
-                    came = f"returned by {instr.after_call}, not zeroext" if instr.after_call else "as it came"
-                    why = f"the register {source}, {came}"
-                elif not m or m.group("sub") not in (None, "subreg_8bit"):
-                    why = f"a COPY of {source}"
-                else:
-                    # the same value, or the low byte of a word: as clean as the word's high byte
-                    inputs = [m.group("vreg")]
-            else:
-                why = f"{instr.opcode}, not known to clear the high byte"
-            for v in inputs:
+            if mode == "all":
+                need[vreg] = len(set(what))
+            for v in set(what):
                 users.setdefault(v, []).append(vreg)
                 if v not in defs and v not in came_from:
                     came_from[v] = (None, "no definition of it in the dump")
                     work.append(v)
-            if why or not inputs:
-                came_from[vreg] = (None, why or "nothing that this tool reads")
-                work.append(vreg)
     while work:
         v = work.pop()
         for u in users.get(v, []):
-            if u not in came_from:
-                came_from[u] = (v, "")
-                work.append(u)
+            if u in came_from:
+                continue
+            if u in need:
+                need[u] -= 1
+                if need[u] > 0:
+                    continue
+            came_from[u] = (v, "")
+            work.append(u)
     return came_from
 
 

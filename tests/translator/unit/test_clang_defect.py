@@ -177,6 +177,47 @@ bb.1:
                     self.assertIn(source, finding.chain[-1][2])
                     self.assertTrue(finding.reader)
 
+    # the word whose low byte is widened, made of a word with a high byte (%1) and one without (%2)
+    WORDS = [
+        # (the word's definition, whether its high byte may not be 0)
+        ("MOV16rc 1", False),
+        ("MOV16ri 200", False),
+        ("MOV16ri 300", True),
+        ("MOV16ri @g4", True),
+        ("MOV16rm $sr, @g4", True),
+        ("MOVZX16rr8 %7:gr8", False),
+        ("ZEXT16r %1:gr16(tied-def 0)", False),
+        ("AND16ri %1:gr16(tied-def 0), 255, implicit-def dead $sr", False),
+        ("AND16ri %1:gr16(tied-def 0), -256, implicit-def dead $sr", True),
+        ("AND16rr %1:gr16(tied-def 0), %2:gr16, implicit-def dead $sr", False),
+        ("AND16rr %1:gr16(tied-def 0), %1:gr16, implicit-def dead $sr", True),
+        ("AND16rm %2:gr16(tied-def 0), $sr, @g4", False),
+        ("AND16rm %1:gr16(tied-def 0), $sr, @g4", True),
+        # 1 & ~x, as clang makes a comparison's result from SR
+        ("BIC16rr %2:gr16(tied-def 0), %1:gr16, implicit-def dead $sr", False),
+        ("BIC16rr %1:gr16(tied-def 0), %2:gr16, implicit-def dead $sr", True),
+        ("BIC16ri %1:gr16(tied-def 0), -256, implicit-def dead $sr", False),
+        ("BIC16rc %1:gr16(tied-def 0), 1, implicit-def dead $sr", True),
+        ("BIS16rr %2:gr16(tied-def 0), %2:gr16, implicit-def dead $sr", False),
+        ("BIS16rr %2:gr16(tied-def 0), %1:gr16, implicit-def dead $sr", True),
+        ("XOR16rc %2:gr16(tied-def 0), 8, implicit-def dead $sr", False),
+        ("XOR16ri %2:gr16(tied-def 0), 256, implicit-def dead $sr", True),
+        ("RRA16r %2:gr16(tied-def 0), implicit-def dead $sr", False),
+        ("RRC16r %2:gr16(tied-def 0), implicit-def dead $sr, implicit $sr", True),
+        ("SEXT16r %2:gr16(tied-def 0), implicit-def dead $sr", True),
+        ("ADD16rr %2:gr16(tied-def 0), %2:gr16, implicit-def dead $sr", True),
+        ("PHI %2:gr16, %bb.0, %2:gr16, %bb.1", False),
+        ("PHI %2:gr16, %bb.0, %1:gr16, %bb.1", True),
+    ]
+
+    def test_the_word_whose_low_byte_is_widened(self):
+        for word, dirty in self.WORDS:
+            with self.subTest(word):
+                body = ("  %1:gr16 = MOV16rm $sr, @w\n  %7:gr8 = MOV8rm $sr, @b\n  %2:gr16 = MOVZX16rm8 $sr, @b\n"
+                        f"  %0:gr16 = {word}\n  %9:gr8 = COPY %0.subreg_8bit:gr16\n" + WIDEN + STORE)
+                found, _, _ = clang_defect.scan(dump(body))
+                self.assertEqual(len(found), int(dirty))
+
     def test_functions_are_apart(self):
         # the same vreg numbers in the next function are other values
         text = dump(LOW_BYTE_OF_WORD + "  %9:gr8 = COPY %6:gr8\n" + WIDEN + STORE, name="bad")
