@@ -102,7 +102,7 @@ class Function:
 class Finding:
     function: str
     widening: Instr
-    chain: list  # (instruction, why) from the widened byte back to where its high byte came from
+    chain: list  # (instruction, its value, why) from the widened byte back to where its high byte came from
     reader: list  # the instruction that reads the widened word whole, if one does
 
 
