@@ -39,16 +39,18 @@ set(SILOSET_MSP430_FLAGS
 )
 set(SILOSET_MSP430_CXX_FLAGS -std=c++17 ${SILOSET_CORE_FLAGS})
 
-# siloset_dos_program(NAME SOURCES cpp... ASM S... [MSP430 s...] [C_FLAGS
-# flags...]): NAME.COM from the C++ (and C) sources, the 8086 assembly and
-# any MSP430 assembly of its own (translated file by file), with NAME.ELF
-# (the linked image, which nm, objdump and tests/dos/size-report read) and
-# NAME.MAP beside it. The C++ is linked into one module, in which everything
-# but the entry dos_main becomes internal, so that the whole program is
-# optimised as one. C_FLAGS are added to the compile of the .c sources.
-function(siloset_dos_program name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;ASM;MSP430;C_FLAGS")
-  set(dir ${CMAKE_BINARY_DIR}/${name}.msp430)
+# siloset_dos_asm_library(TARGET S...): an object library of the 8086
+# assembly and the MSP430 helper routines, SILOSET_RUNTIME_SOURCES
+function(siloset_dos_asm_library target)
+  add_library(${target} OBJECT ${ARGN} ${SILOSET_RUNTIME_SOURCES})
+  target_compile_options(${target} PRIVATE -m16 -g)
+endfunction()
+
+# siloset_msp430_bitcode(VAR DIR SOURCES cpp... [C_FLAGS flags...]): each
+# C++ (and C) source compiled for MSP430 into DIR/N-BASE.bc, N its place in
+# the list; VAR the files. C_FLAGS are added to the compile of the .c sources.
+function(siloset_msp430_bitcode var dir)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "SOURCES;C_FLAGS")
   set(bitcode "")
   set(index 0)
   foreach(src ${arg_SOURCES})
@@ -70,6 +72,25 @@ function(siloset_dos_program name)
       VERBATIM)
     list(APPEND bitcode ${bc})
   endforeach()
+  set(${var} ${bitcode} PARENT_SCOPE)
+endfunction()
+
+# siloset_dos_program(NAME SOURCES cpp... ASM S... [MSP430 s...] [C_FLAGS
+# flags...] [BITCODE bc...] [ASM_LIBRARY target]): NAME.COM from the C++ (and
+# C) sources, the 8086 assembly and any MSP430 assembly of its own
+# (translated file by file), with NAME.ELF (the linked image, which nm,
+# objdump and tests/dos/size-report read) and NAME.MAP beside it. The C++ is
+# linked into one module, in which everything but the entry dos_main becomes
+# internal, so that the whole program is optimised as one. C_FLAGS are added
+# to the compile of the .c sources. Programs that share sources may compile
+# them once: BITCODE, from siloset_msp430_bitcode, is linked in before the
+# SOURCES, and ASM_LIBRARY, an object library of the ASM sources and
+# SILOSET_RUNTIME_SOURCES, stands for ASM.
+function(siloset_dos_program name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "ASM_LIBRARY" "SOURCES;ASM;MSP430;C_FLAGS;BITCODE")
+  set(dir ${CMAKE_BINARY_DIR}/${name}.msp430)
+  siloset_msp430_bitcode(own ${dir} SOURCES ${arg_SOURCES} C_FLAGS ${arg_C_FLAGS})
+  set(bitcode ${arg_BITCODE} ${own})
   add_custom_command(
     OUTPUT ${dir}/program.msp430.s
     COMMAND ${SILOSET_LLVM_LINK} -o ${dir}/linked.bc ${bitcode}
@@ -98,15 +119,19 @@ function(siloset_dos_program name)
       VERBATIM)
     list(APPEND translated ${x86}.o)
   endforeach()
-  add_library(${name}_asm OBJECT ${arg_ASM} ${SILOSET_RUNTIME_SOURCES})
-  target_compile_options(${name}_asm PRIVATE -m16 -g)
+  if(arg_ASM_LIBRARY)
+    set(asm ${arg_ASM_LIBRARY})
+  else()
+    set(asm ${name}_asm)
+    siloset_dos_asm_library(${asm} ${arg_ASM})
+  endif()
   set(out ${CMAKE_BINARY_DIR}/${name})
   add_custom_command(
     OUTPUT ${out}.COM ${out}.ELF ${out}.MAP
     COMMAND ${CMAKE_LINKER} -m elf_i386 -T ${SILOSET_DOS_LD_SCRIPT} --gc-sections --build-id=none --no-warn-rwx-segments
-            --oformat elf32-i386 -Map=${out}.MAP -o ${out}.ELF ${translated} $<TARGET_OBJECTS:${name}_asm>
+            --oformat elf32-i386 -Map=${out}.MAP -o ${out}.ELF ${translated} $<TARGET_OBJECTS:${asm}>
     COMMAND ${CMAKE_OBJCOPY} -O binary ${out}.ELF ${out}.COM
-    DEPENDS ${translated} ${name}_asm $<TARGET_OBJECTS:${name}_asm> ${SILOSET_DOS_LD_SCRIPT}
+    DEPENDS ${translated} ${asm} $<TARGET_OBJECTS:${asm}> ${SILOSET_DOS_LD_SCRIPT}
     COMMAND_EXPAND_LISTS
     VERBATIM)
 endfunction()

@@ -11,6 +11,12 @@ endif()
 set(SILOSET_CSMITH_PROGRAMS "" CACHE PATH "A folder of generated Csmith programs to build for DOS")
 
 set(csmith_glue ${CMAKE_CURRENT_LIST_DIR}/glue)
+set(csmith_c_flags -w -I${csmith_glue} -I${csmith_glue}/include -I${SILOSET_CSMITH_INCLUDE_DIR} -Dmain=csmith_main)
+# what every program shares, the start-up, the glue and the 8086 assembly, built once for all
+siloset_msp430_bitcode(csmith_common ${CMAKE_BINARY_DIR}/csmith_common.msp430
+  SOURCES ${SILOSET_DOS_RT_SOURCES} ${csmith_glue}/dos.cpp ${csmith_glue}/runtime.c C_FLAGS ${csmith_c_flags})
+siloset_dos_asm_library(csmith_asm ${SILOSET_DOS_ASM_SOURCES})
+set_target_properties(csmith_asm PROPERTIES EXCLUDE_FROM_ALL TRUE)
 # csmith_dos_programs(TARGET PREFIX SOURCES...): PREFIX_NAME.COM for each
 # NAME.c, all built by TARGET
 function(csmith_dos_programs target prefix)
@@ -18,11 +24,8 @@ function(csmith_dos_programs target prefix)
   foreach(source ${ARGN})
     get_filename_component(base ${source} NAME_WE)
     set(name ${prefix}_${base})
-    siloset_dos_program(${name}
-      SOURCES ${SILOSET_DOS_RT_SOURCES} ${csmith_glue}/dos.cpp ${csmith_glue}/runtime.c ${source}
-      ASM ${SILOSET_DOS_ASM_SOURCES}
-      C_FLAGS -w -I${csmith_glue} -I${csmith_glue}/include -I${SILOSET_CSMITH_INCLUDE_DIR} -Dmain=csmith_main)
-    set_target_properties(${name}_asm PROPERTIES EXCLUDE_FROM_ALL TRUE)
+    siloset_dos_program(${name} BITCODE ${csmith_common} SOURCES ${source} ASM_LIBRARY csmith_asm
+      C_FLAGS ${csmith_c_flags})
     list(APPEND coms ${CMAKE_BINARY_DIR}/${name}.COM)
   endforeach()
   add_custom_target(${target} DEPENDS ${coms})

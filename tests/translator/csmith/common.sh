@@ -24,6 +24,10 @@ csmith_options=(
 # would take DOSBox too long; one whose image and data end beyond this
 # address leaves too little stack below 64 KB
 max_kilo_edges=5000
+# seconds a host run may take: those within the edge budget take well under
+# one; one that takes longer spins where no edge is counted (an endless loop
+# without side effects, which clang makes a jump to itself)
+host_timeout=5
 max_image_end=$((0xD000))
 # seconds a program may run in DOSBox before it counts as hung
 dos_program_timeout=60
@@ -73,18 +77,18 @@ host_one() {
     printf 'host-error %s\n' "$(head -n 3 "$dir/$name.log" | tr '\n' ' ')" >"$dir/$name.state"
     return 0
   fi
-  timeout 60 "$dir/$name" 1 >"$dir/$name.out" 2>"$dir/$name.edges" || status=$?
+  timeout "$host_timeout" "$dir/$name" 1 >"$dir/$name.out" 2>"$dir/$name.edges" || status=$?
   if [ "$status" -eq 125 ]; then
     echo "slow more edges on the host than the $max_kilo_edges thousand that DOS runs in seconds" >"$dir/$name.state"
   elif [ "$status" -eq 124 ]; then
-    echo "slow still running after 60 s on the host" >"$dir/$name.state"
+    echo "slow still running after $host_timeout s on the host" >"$dir/$name.state"
   elif [ "$status" -ne 0 ]; then
     echo "host-ub stopped with status $status on the host: a UBSan trap (132) or a fault, undefined behaviour" >"$dir/$name.state"
   else
     echo "ok $(cat "$dir/$name.edges")" >"$dir/$name.state"
   fi
 }
-export CSMITH_HOST_FLAGS="${host_flags[*]}" CSMITH_DIR=$csmith_dir max_kilo_edges
+export CSMITH_HOST_FLAGS="${host_flags[*]}" CSMITH_DIR=$csmith_dir max_kilo_edges host_timeout
 export -f host_one
 
 # dos_name NAME: the program's name in the DOS build tree
@@ -188,6 +192,7 @@ dos_finish() {
     return 0
   fi
   cp "$dir/$name.msp430.s" "$dos_out/$target.msp430.s"
+  cp "$dir/$name.internal.bc" "$dos_out/$target.internal.bc"
   # each step's log under the program when it fails, its command first, as ninja's are
   if dos_step "$work/failed/$target" python3 translator/msp430_to_8086.py "$dos_out/$target.msp430.s" \
     -o "$dos_out/$target.s" &&
@@ -329,10 +334,32 @@ compare_one() {
   fi
 }
 
+# clang_defect_in NAME [TREE]: status 1 when tests/translator/clang_defect.py
+# finds clang's defect in the MSP430 code of the program's DOS build (in the
+# build tree TREE, $csmith_build unless given: the module compiled again, by
+# the clang that built it, into the same assembly), 0 when it does not, 2
+# when it cannot tell; its report in defect_report
+clang_defect_in() {
+  local target clang module assembly tree=${2:-$csmith_build} status=0
+  target=$(dos_name "$1")
+  if [ -n "${clang_root:-}" ]; then
+    clang="chroot $clang_root clang"
+    module=$dos_out/$target.internal.bc
+    assembly=$dos_out/$target.msp430.s
+  else
+    clang=$(sed -n 's/^SILOSET_CLANG:FILEPATH=//p' "$tree/CMakeCache.txt")
+    module=$tree/$target.msp430/internal.bc
+    assembly=$tree/$target.msp430/program.msp430.s
+  fi
+  defect_report=$(python3 tests/translator/clang_defect.py --clang "$clang" --same-as "$assembly" "$module" 2>&1) ||
+    status=$?
+  return "$status"
+}
+
 # is_failure STATE: whether that outcome fails the run
 is_failure() {
   case $1 in
-  slow | host-ub | large | helper-missing) return 1 ;;
+  slow | host-ub | large | helper-missing | clang-defect) return 1 ;;
   *) return 0 ;;
   esac
 }
