@@ -44,7 +44,6 @@ void console_box(char cp437)
         break;
     default:
         console_write(&cp437, 1);
-        break;
     }
 }
 
