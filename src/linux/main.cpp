@@ -12,8 +12,9 @@ int main(int argc, char** argv)
     (void)signal(SIGPIPE, SIG_IGN);
     if (argc > ARGS_MAX) {
         // dropping the arguments beyond would change what the run does: do nothing
-        (void)dprintf(STDERR_FILENO, "siloset: %d arguments are more than the %d it can take; nothing was done.\n",
-                      argc - 1, ARGS_MAX - 1);
+        (void)dprintf(STDERR_FILENO,
+                      "siloset: %d arguments are more than the %d it can take; nothing was done.\n", argc - 1,
+                      ARGS_MAX - 1);
         return 2;
     }
     const int status = siloset_main(static_cast<int16_t>(argc), argv);

@@ -55,7 +55,10 @@ TEST(DosStartUp, TheVectorFromTheTailAndTheProgramsPath)
     const Case cases[] = {
         {"a tail and CR", 6, "1 2 /S\r", "C:\\SILOSET.COM", {"1", "2", "/S"}},
         {"64 arguments in 127 characters", 127, sixty_four, "C:\\SILOSET.COM", dashes},
-        {"one argument of 127 characters, no CR", 127, std::string(127, 'x'), "C:\\SILOSET.COM",
+        {"one argument of 127 characters, no CR",
+         127,
+         std::string(127, 'x'),
+         "C:\\SILOSET.COM",
          {std::string(127, 'x')}},
         {"a length byte past 127", 255, std::string(127, 'y'), "C:\\SILOSET.COM", {std::string(127, 'y')}},
         {"the longest path", 2, "1\r", longest_path, {"1"}},
@@ -65,7 +68,8 @@ TEST(DosStartUp, TheVectorFromTheTailAndTheProgramsPath)
     for (const Case& c : cases) {
         EXPECT_EXIT(
             {
-                dos_model::set_environment(std::string("PATH=C:\\\0\0\x01\0", 12) + c.path + std::string(1, '\0'));
+                dos_model::set_environment(std::string("PATH=C:\\\0\0\x01\0", 12) + c.path +
+                                           std::string(1, '\0'));
                 model_psp[0x80] = c.length;
                 std::memcpy(model_psp + 0x81, c.tail.data(), c.tail.size());
                 const int status = dos_main();

@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -377,6 +377,19 @@ TEST(LinuxConsole, ANonBlockingOutputComesOutWholeToASlowReader)
     }
 }
 
+// The packets on a packet socket, joined, until its other end closes; sizes gets each one's size.
+std::string read_packets(int fd, std::vector<size_t>& sizes)
+{
+    std::string text;
+    static char packet[1 << 16];
+    for (ssize_t n; (n = recv(fd, packet, sizeof packet, 0)) > 0;) {
+        sizes.push_back(static_cast<size_t>(n));
+        text.append(packet, static_cast<size_t>(n));
+    }
+    close(fd);
+    return text;
+}
+
 TEST(LinuxConsole, EveryWriteFitsAPipeWholeAndAShortOutputIsOne)
 {
     // a packet socket keeps each write apart, so the reader sees where each began and ended;
@@ -397,16 +410,8 @@ TEST(LinuxConsole, EveryWriteFitsAPipeWholeAndAShortOutputIsOne)
         ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends), 0);
         std::vector<size_t> sizes;
         const int reader = ends[0];
-        const Outcome o = run_unprivileged(c.args, nullptr, Output{ends[1], [reader, &sizes](pid_t) {
-                                                                 std::string text;
-                                                                 static char packet[1 << 16];
-                                                                 for (ssize_t n; (n = recv(reader, packet, sizeof packet, 0)) > 0;) {
-                                                                     sizes.push_back(static_cast<size_t>(n));
-                                                                     text.append(packet, static_cast<size_t>(n));
-                                                                 }
-                                                                 close(reader);
-                                                                 return text;
-                                                             }});
+        const Output packets{ends[1], [reader, &sizes](pid_t) { return read_packets(reader, sizes); }};
+        const Outcome o = run_unprivileged(c.args, nullptr, packets);
         EXPECT_EQ(o.status, 0);
         EXPECT_TRUE(o.out == c.expected) << c.args.size() << " arguments: the output differs";
         if (c.writes != 0) {
