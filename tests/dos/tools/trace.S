@@ -10,9 +10,9 @@
 // So a test sees what DOS cannot show: every port the program touches, and
 // whether its text went out before or after it touched them.
 //   /Shhhh  starts it with SP at hhhh, as DOS starts a .COM program in a block
-//           of hhhh + 2 bytes, and cuts its block to end there; after it ends,
-//           "@wrote above its stack" if any byte from hhhh + 2 to the end of
-//           its 64 KB changed
+//           of hhhh + 2 bytes, and cuts its block to the paragraphs those take;
+//           after it ends, "@wrote above its stack" if any byte from hhhh + 2
+//           to the end of its 64 KB changed
 //   /D      starts it with the direction flag set, as a careless parent may leave it
 // Either way the memory between the program's image and its stack holds 0A5h,
 // as an earlier program may have left it, not the zeros of a fresh machine.
