@@ -149,7 +149,7 @@ add_custom_command(
 add_custom_target(siloset_com ALL DEPENDS ${SILOSET_COM} ${CMAKE_BINARY_DIR}/SILOSET.size)
 
 # Tools of the DOSBox suite, each one small .COM in assembly.
-foreach(tool bdaword inport dosver flags runtail)
+foreach(tool bdaword inport dosver flags runtail trace)
   string(TOUPPER ${tool} tool_name)
   add_library(dos_tool_${tool} OBJECT ${PROJECT_SOURCE_DIR}/tests/dos/tools/${tool}.S)
   target_compile_options(dos_tool_${tool} PRIVATE -m16)

@@ -22,6 +22,8 @@ SECTIONS
     __bss_start = .;
     *(.bss .bss.*)
     *(COMMON)
+    /* the stack above starts on a word */
+    . = ALIGN(2);
   }
   _end = .;
   __bss_size = _end - __bss_start;

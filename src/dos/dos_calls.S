@@ -62,6 +62,15 @@ far_word:
         pop     %ds
         ret
 
+// void port_out(uint16_t port, uint8_t value)
+        .section .text.port_out, "ax"
+        .globl  port_out
+port_out:
+        mov     %bx, %dx
+        mov     %cl, %al
+        out     %al, %dx
+        ret
+
 // uint8_t port_in(uint16_t port)
         .section .text.port_in, "ax"
         .globl  port_in
@@ -70,15 +79,6 @@ port_in:
         in      %dx, %al
         mov     %al, %bl
         mov     $0, %bh
-        ret
-
-// void port_out(uint16_t port, uint8_t value)
-        .section .text.port_out, "ax"
-        .globl  port_out
-port_out:
-        mov     %bx, %dx
-        mov     %cl, %al
-        out     %al, %dx
         ret
 
         .section .note.GNU-stack, "", @progbits

@@ -1,5 +1,7 @@
 // Standard output on Linux: the program's text stream with a newline as LF,
 // every byte passed unchanged but the banner's box, which is drawn in UTF-8.
+#include <errno.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include "rt/console.h"
@@ -42,7 +44,6 @@ void console_box(char cp437)
         break;
     default:
         console_write(&cp437, 1);
-        break;
     }
 }
 
@@ -51,10 +52,16 @@ void console_flush()
     size_t done = 0;
     while (done < pending_count) {
         const ssize_t written = write(STDOUT_FILENO, pending + done, pending_count - done);
-        if (written <= 0) {
+        if (written >= 0) {
+            done += static_cast<size_t>(written);  // a terminal may take part of it
+            continue;
+        }
+        if (errno != EAGAIN) {
             break;  // a write that fails is dropped: what a write returns is not examined further
         }
-        done += static_cast<size_t>(written);
+        // an output that does not block has no room yet: wait for it, as a blocking write would
+        pollfd room{STDOUT_FILENO, POLLOUT, 0};
+        (void)ppoll(&room, 1, nullptr, nullptr);
     }
     pending_count = 0;
 }

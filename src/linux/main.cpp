@@ -12,13 +12,9 @@ int main(int argc, char** argv)
     (void)signal(SIGPIPE, SIG_IGN);
     if (argc > ARGS_MAX) {
         // dropping the arguments beyond would change what the run does: do nothing
-        char line[128];
-        const int length = snprintf(
-            line, sizeof line, "siloset: %d arguments are more than the %d it can take; nothing was done.\n",
-            argc - 1, ARGS_MAX - 1);
-        if (length > 0 && static_cast<size_t>(length) < sizeof line) {
-            (void)!write(STDERR_FILENO, line, static_cast<size_t>(length));
-        }
+        (void)dprintf(STDERR_FILENO,
+                      "siloset: %d arguments are more than the %d it can take; nothing was done.\n", argc - 1,
+                      ARGS_MAX - 1);
         return 2;
     }
     const int status = siloset_main(static_cast<int16_t>(argc), argv);

@@ -33,14 +33,8 @@ const char* access_hint(int error, bool root)
 [[noreturn]] static void access_failed(const char* what, int error)
 {
     console_flush();
-    char line[320];
-    const int length = snprintf(line, sizeof line, "siloset: %s: %s; %s.\n", what, strerror(error),
-                                access_hint(error, geteuid() == 0));
-    if (length > 0) {
-        const size_t count =
-            static_cast<size_t>(length) < sizeof line ? static_cast<size_t>(length) : sizeof line - 1;
-        (void)!write(STDERR_FILENO, line, count);
-    }
+    (void)dprintf(STDERR_FILENO, "siloset: %s: %s; %s.\n", what, strerror(error),
+                  access_hint(error, geteuid() == 0));
     _exit(2);
 }
 

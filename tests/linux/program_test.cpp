@@ -4,20 +4,28 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "linux/ports.h"
+#include "rt/console.h"
+#include "rt/rt.h"
 #include "uart/ports.h"
 
 namespace {
@@ -134,9 +142,16 @@ struct Outcome {
     int status;  // exit status, or -1 when it did not exit normally
 };
 
-// With closed_output, standard output is a pipe whose reader has gone before the run starts.
+// Where the program's standard output goes: by default a file, read back after
+// the run; else child_end, which the program gets as its standard output while
+// the test reads the other end with read_output until the run ends.
+struct Output {
+    int child_end = -1;
+    std::function<std::string(pid_t)> read_output;
+};
+
 Outcome run_unprivileged(std::vector<std::string> args, const char* depth_variable = nullptr,
-                         bool closed_output = false)
+                         const Output& output = {})
 {
     args.insert(args.begin(), "siloset");
     std::vector<char*> argv;
@@ -162,17 +177,12 @@ Outcome run_unprivileged(std::vector<std::string> args, const char* depth_variab
         ADD_FAILURE() << "pipe2: " << std::strerror(errno);
         return Outcome{"", "", -1};
     }
-    const int out = temporary_file();
+    const int out = output.child_end >= 0 ? output.child_end : temporary_file();
     const int err = temporary_file();
-    int pipe_ends[2] = {-1, -1};
-    if (closed_output) {
-        EXPECT_EQ(pipe(pipe_ends), 0);
-        close(pipe_ends[0]);
-    }
     const pid_t child = fork();
     if (child == 0) {
         close(report[0]);
-        dup2(closed_output ? pipe_ends[1] : out, STDOUT_FILENO);
+        dup2(out, STDOUT_FILENO);
         dup2(err, STDERR_FILENO);
         const char* step = "drop root";
         if (become_unprivileged()) {
@@ -187,10 +197,12 @@ Outcome run_unprivileged(std::vector<std::string> args, const char* depth_variab
         }
         _exit(127);
     }
-    if (closed_output) {
-        close(pipe_ends[1]);
-    }
     close(report[1]);
+    std::string text;
+    if (output.child_end >= 0) {
+        close(out);  // so that the test's end sees the end of the output when the program's closes
+        text = output.read_output(child);
+    }
     const std::string why = read_all(report[0]);
     int wait_status = 0;
     waitpid(child, &wait_status, 0);
@@ -198,7 +210,16 @@ Outcome run_unprivileged(std::vector<std::string> args, const char* depth_variab
         ADD_FAILURE() << why;
     }
     const int status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-    return Outcome{slurp(out), slurp(err), status};
+    return Outcome{output.child_end >= 0 ? text : slurp(out), slurp(err), status};
+}
+
+// Standard output a pipe whose reader has gone before the run starts.
+Output closed_pipe()
+{
+    int ends[2] = {-1, -1};
+    EXPECT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    return Output{ends[1], [](pid_t) { return std::string(); }};
 }
 
 TEST(LinuxConsole, NeedsNoPrivilegeForWhatTouchesNoPort)
@@ -250,12 +271,12 @@ TEST(LinuxConsole, AClosedOutputPipeDoesNotStopTheRun)
 {
     // far more output than the console's buffer holds, so it is written while the run goes on
     std::vector<std::string> args(3000, "x");
-    Outcome o = run_unprivileged(args, nullptr, true);
+    Outcome o = run_unprivileged(args, nullptr, closed_pipe());
     EXPECT_EQ(o.status, 0) << "the run did not end normally";
     EXPECT_EQ(o.err, "");
     // the run reaches its last argument: a port, which stops it for want of privilege
     args.push_back("1");
-    o = run_unprivileged(args, nullptr, true);
+    o = run_unprivileged(args, nullptr, closed_pipe());
     EXPECT_EQ(o.status, 2) << "the run did not reach COM1";
     EXPECT_EQ(o.err.rfind("siloset: cannot open /dev/mem", 0), 0u) << o.err;
 }
@@ -278,6 +299,144 @@ TEST(LinuxConsole, OutputLongerThanTheConsoleBufferComesOutWhole)
         EXPECT_EQ(o.out.size(), expected.size()) << count << " arguments";
         EXPECT_TRUE(o.out == expected) << count << " arguments: the output differs";
     }
+}
+
+// The state letter of a process in /proc/PID/stat (R running, S sleeping, Z ended...), 0 when unknown.
+char process_state(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t name_end = line.rfind(')');
+    return name_end != std::string::npos && name_end + 2 < line.size() ? line[name_end + 2] : '\0';
+}
+
+// Everything the program writes to the other end of fd, read only once it has
+// filled that end and sleeps waiting for room, or has ended: so that its writes
+// first meet an output with no room left.
+std::string read_when_full(int fd, pid_t pid)
+{
+    for (;;) {
+        siginfo_t info{};
+        if (waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) {
+            break;
+        }
+        pollfd readable{fd, POLLIN, 0};
+        if (process_state(pid) == 'S' && poll(&readable, 1, 0) == 1) {
+            break;
+        }
+        usleep(1000);
+    }
+    return read_all(fd);  // a terminal's master reads EIO once the program's side is closed: the end
+}
+
+// Standard output that does not block, with no reader until it is full: a pipe,
+// and a terminal in raw mode, which takes part of a write when it has room for part.
+Output non_blocking_pipe()
+{
+    int ends[2] = {-1, -1};
+    EXPECT_EQ(pipe(ends), 0);
+    EXPECT_EQ(fcntl(ends[1], F_SETFL, O_NONBLOCK), 0);
+    const int reader = ends[0];
+    return Output{ends[1], [reader](pid_t pid) { return read_when_full(reader, pid); }};
+}
+
+Output non_blocking_terminal()
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(master, 0);
+    EXPECT_EQ(grantpt(master), 0);
+    EXPECT_EQ(unlockpt(master), 0);
+    const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    EXPECT_GE(terminal, 0);
+    termios raw{};
+    EXPECT_EQ(tcgetattr(terminal, &raw), 0);
+    cfmakeraw(&raw);
+    EXPECT_EQ(tcsetattr(terminal, TCSANOW, &raw), 0);
+    return Output{terminal, [master](pid_t pid) { return read_when_full(master, pid); }};
+}
+
+TEST(LinuxConsole, ANonBlockingOutputComesOutWholeToASlowReader)
+{
+    // far more than a pipe (64 KB) or a terminal holds before it is read
+    std::vector<std::string> args;
+    std::string expected = BANNER;
+    for (size_t i = 0; i < 4000; ++i) {
+        args.push_back("x" + std::to_string(i * 37));
+        expected += "COM" + args.back() + " is invalid. Must be 1,2,3 or 4.\a\n";
+    }
+    const struct {
+        const char* name;
+        Output (*make)();
+    } kinds[] = {{"pipe", non_blocking_pipe}, {"terminal", non_blocking_terminal}};
+    for (const auto& kind : kinds) {
+        const Outcome o = run_unprivileged(args, nullptr, kind.make());
+        EXPECT_EQ(o.status, 0) << kind.name;
+        EXPECT_EQ(o.err, "") << kind.name;
+        EXPECT_EQ(o.out.size(), expected.size()) << kind.name;
+        EXPECT_TRUE(o.out == expected) << kind.name << ": the output differs";
+    }
+}
+
+// The packets on a packet socket, joined, until its other end closes; sizes gets each one's size.
+std::string read_packets(int fd, std::vector<size_t>& sizes)
+{
+    std::string text;
+    static char packet[1 << 16];
+    for (ssize_t n; (n = recv(fd, packet, sizeof packet, 0)) > 0;) {
+        sizes.push_back(static_cast<size_t>(n));
+        text.append(packet, static_cast<size_t>(n));
+    }
+    close(fd);
+    return text;
+}
+
+TEST(LinuxConsole, EveryWriteFitsAPipeWholeAndAShortOutputIsOne)
+{
+    // a packet socket keeps each write apart, so the reader sees where each began and ended;
+    // a write of up to PIPE_BUF bytes reaches a pipe whole, never mixed with another writer's
+    struct Case {
+        std::vector<std::string> args;
+        std::string expected;
+        size_t writes;  // how many writes, or 0 for any number
+    };
+    Case long_output{{}, BANNER, 0};
+    for (size_t i = 0; i < 400; ++i) {
+        long_output.args.push_back("x" + std::to_string(i * 37));
+        long_output.expected += "COM" + long_output.args.back() + " is invalid. Must be 1,2,3 or 4.\a\n";
+    }
+    const Case cases[] = {{{"fum"}, BANNER + "SILOSET-FUM -very funny.....\n", 1}, long_output};
+    for (const Case& c : cases) {
+        int ends[2] = {-1, -1};
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends), 0);
+        std::vector<size_t> sizes;
+        const int reader = ends[0];
+        const Output packets{ends[1], [reader, &sizes](pid_t) { return read_packets(reader, sizes); }};
+        const Outcome o = run_unprivileged(c.args, nullptr, packets);
+        EXPECT_EQ(o.status, 0);
+        EXPECT_TRUE(o.out == c.expected) << c.args.size() << " arguments: the output differs";
+        if (c.writes != 0) {
+            EXPECT_EQ(sizes.size(), c.writes);
+        }
+        for (const size_t size : sizes) {
+            EXPECT_LE(size, static_cast<size_t>(PIPE_BUF)) << c.args.size() << " arguments";
+        }
+    }
+}
+
+TEST(LinuxConsole, TheBoxInUtf8AndEveryOtherByteAsItIs)
+{
+    // in this process: its standard output a file for the while
+    std::fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    const int file = temporary_file();
+    dup2(file, STDOUT_FILENO);
+    for (const char c : {'\xC9', 'x', '\xB0', '\xBA', '\0', '\n'}) {
+        console_box(c);
+    }
+    console_flush();
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    EXPECT_EQ(slurp(file), std::string("╔x\xB0║\0\n", 10));
 }
 
 TEST(LinuxConsole, ACommandLineLongerThanTheScannerHoldsIsRefused)
@@ -361,6 +520,26 @@ TEST(LinuxAccess, PortAccessWithoutPermissionExitsBeforeTheInstruction)
             _exit(0);
         },
         ::testing::ExitedWithCode(2), "I/O port 0x3fa");
+}
+
+TEST(LinuxEnvironment, ANumberOnlyWhereTheVariableIsSet)
+{
+    const char* name = "SILOSET_TEST_NUMBER";
+    long number = 8;
+    ASSERT_EQ(unsetenv(name), 0);
+    EXPECT_EQ(env_number(name, &number), 0);
+    EXPECT_EQ(number, 8);  // left as it was: the caller's default stands
+    struct Case {
+        const char* value;
+        long number;
+    };
+    for (const Case& c : {Case{"14", 14}, Case{"", 0}, Case{" -4x", -4}}) {
+        ASSERT_EQ(setenv(name, c.value, 1), 0);
+        number = 8;
+        EXPECT_EQ(env_number(name, &number), 1) << '"' << c.value << '"';
+        EXPECT_EQ(number, c.number) << '"' << c.value << '"';
+    }
+    ASSERT_EQ(unsetenv(name), 0);
 }
 
 TEST(LinuxBuild, ExecutableIsStatic)

@@ -21,6 +21,8 @@ TEST(Text, ToLongFollowsTheAtolRule)
         {"08", 8},
         {" 8", 8},
         {"\t\n\v\f\r 4", 4},
+        {"\b4", 0},  // the control characters beside \t to \r are no white space
+        {"\x0E+4", 0},
         {"+8", 8},
         {"-8", -8},
         {"8x", 8},

@@ -25,6 +25,10 @@ NO_DEV_MEM = (
     "siloset: cannot open /dev/mem to read the BIOS data area: Permission denied;"
     " run siloset as root.\n"
 )
+LOCKED_DOWN = (
+    "siloset: cannot open /dev/mem to read the BIOS data area: Operation not permitted;"
+    " the kernel refuses it even to root, as it does in lockdown mode.\n"
+)
 
 # Writes to base + 2 for one port by the run's mode and the FIFO state the probe
 # finds; "E" is the enable value of the run's depth.
@@ -42,14 +46,19 @@ ENABLE_VALUE = {1: 0x01, 4: 0x41, 8: 0x81, 14: 0xC1}
 IIR = {"off": 0x01, "on": 0xC1}
 
 
-def scenario(name, args, out, status, mode=None, depth=8, found=(), env=None, user=None, err=""):
-    """One run: siloset ARGS (with ENV, as USER); FOUND is the FIFO state of
-    each port it probes, in command-line order."""
+def scenario(name, args, out, status, mode=None, depth=8, found=(), env=None, user=None, err="",
+             program="siloset", stdin_closed=False, setup=None):
+    """One run: PROGRAM ARGS (with ENV, as USER, standard input closed or
+    /dev/null, after the shell command SETUP); FOUND is the FIFO state of each
+    port it probes, in command-line order. Only siloset opens with the banner."""
     return {
         "name": name,
+        "program": program,
         "args": args,
         "env": env or {},
         "user": user,
+        "stdin_closed": stdin_closed,
+        "setup": setup,
         "stdout": out,
         "stderr": err,
         "status": status,
@@ -194,6 +203,41 @@ FOUR_PORTS = [
         1,
         mode="status",
         found=["on"],
+    ),
+    # /dev/mem then opens as descriptor 0
+    scenario(
+        "standard-input-closed",
+        ["2", "/S"],
+        "COM2's UART at #02F8 is a 16550A with its FIFOs ON (depth reset to 8).\n",
+        1,
+        mode="status",
+        found=["on"],
+        stdin_closed=True,
+    ),
+    # the port layer itself: the words at the end of its one page (bytes 11 22 33
+    # planted at 0FFD), and which ports stay open as it moves from one to another
+    scenario(
+        "port-layer",
+        [],
+        "COM1 to COM4: 03F8 02F8 03E8 02E8\n"
+        "word at 0FFD: 2211\n"
+        "word at 0FFE: 3322\n"
+        "word at 0FFF: 0000\n"
+        "word at 1000: 0000\n"
+        "word at FFFF: 0000\n"
+        "after 0080 and then 0084: 0080 closed, 0084 open, 0085 closed\n"
+        "after 0084 twice: 0084 open\n",
+        0,
+        program="ports_check",
+    ),
+    # last, since nothing lifts a lockdown: root is refused too, and told so
+    scenario(
+        "root-under-lockdown",
+        ["2", "/O"],
+        "",
+        2,
+        err=LOCKED_DOWN,
+        setup="echo integrity >/sys/kernel/security/lockdown",
     ),
 ]
 
