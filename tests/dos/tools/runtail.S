@@ -78,28 +78,6 @@ fail:
         mov     $0xFF, %al
         jmp     write_and_exit
 
-// Copies the word at SI (after blanks) to DI as ASCIIZ; CF set when there is none.
-copy_word:
-        call    skip_blanks
-        cmpb    $'\r', (%si)
-        je      2f
-1:      lodsb
-        cmp     $' ', %al
-        je      3f
-        cmp     $'\t', %al
-        je      3f
-        cmp     $'\r', %al
-        je      3f
-        stosb
-        jmp     1b
-3:      dec     %si
-        xor     %al, %al
-        stosb
-        clc
-        ret
-2:      stc
-        ret
-
 #include "tail.inc"
 
 usage:

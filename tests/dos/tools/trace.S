@@ -550,28 +550,6 @@ log_digit:
         add     $'A' - '9' - 1, %al
         jmp     log_char
 
-// Copies the word at SI (after blanks) to DI as ASCIIZ; CF set when there is none.
-copy_word:
-        call    skip_blanks
-        cmpb    $'\r', (%si)
-        je      2f
-1:      lodsb
-        cmp     $' ', %al
-        je      3f
-        cmp     $'\t', %al
-        je      3f
-        cmp     $'\r', %al
-        je      3f
-        stosb
-        jmp     1b
-3:      dec     %si
-        xor     %al, %al
-        stosb
-        clc
-        ret
-2:      stc
-        ret
-
 usage:
         mov     $usage_text, %dx
 // Writes the text at DX, ended by $, and ends with exit status 255.
