@@ -8,7 +8,8 @@
 "use strict";
 const fs = require("fs");
 const path = require("path");
-const { execFileSync, spawn } = require("child_process");
+const { execFileSync } = require("child_process");
+const run_machine_process = require("./run_machine");
 
 const [dist, build, help_file, arith_host] = process.argv.slice(2).map((name) => path.resolve(name));
 const timeout = Number(process.env.SILOSET_CPU_TIMEOUT || 30);
@@ -147,21 +148,7 @@ for (const name of ["SILOSET.COM", "ARGS.COM", "DOSVER.COM", "FLAGS.COM", "INPOR
 }
 
 function run_machine(cpu) {
-  return new Promise((resolve) => {
-    const child = spawn(process.execPath, [path.join(__dirname, "machine.js")], { stdio: ["pipe", "pipe", "pipe"] });
-    let out = "";
-    let err = "";
-    child.stdout.on("data", (data) => (out += data));
-    child.stderr.on("data", (data) => (err += data));
-    child.on("close", (code) => {
-      try {
-        resolve(JSON.parse(out.trim().split("\n").pop()));
-      } catch {
-        resolve({ console: "", finished: false, fault: `machine.js ended with status ${code}: ${err.slice(-300)}`, trapped: false });
-      }
-    });
-    child.stdin.end(JSON.stringify({ dist, conf: dosbox_conf(cpu.cputype), files, timeout }));
-  });
+  return run_machine_process({ dist, conf: dosbox_conf(cpu.cputype), files, timeout });
 }
 
 // The text from @@BEGIN on, with the steps split apart for the report.

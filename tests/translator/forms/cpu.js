@@ -8,12 +8,11 @@
 "use strict";
 const fs = require("fs");
 const path = require("path");
-const { spawn } = require("child_process");
+const run_machine_process = require(path.join(__dirname, "..", "..", "cpu", "run_machine.js"));
 
 const [dist, work] = process.argv.slice(2, 4).map((name) => path.resolve(name));
 const programs = process.argv.slice(4);
 const timeout = Number(process.env.SILOSET_CPU_TIMEOUT || 120);
-const machine = path.join(__dirname, "..", "..", "cpu", "machine.js");
 const CRLF = "\r\n";
 
 // as tests/cpu/check.js: a small PC that starts fast, its console read, no redirection
@@ -45,21 +44,7 @@ for (const program of programs) {
 }
 
 function run_machine(cputype) {
-  return new Promise((resolve) => {
-    const child = spawn(process.execPath, [machine], { stdio: ["pipe", "pipe", "pipe"] });
-    let out = "";
-    let err = "";
-    child.stdout.on("data", (data) => (out += data));
-    child.stderr.on("data", (data) => (err += data));
-    child.on("close", (code) => {
-      try {
-        resolve(JSON.parse(out.trim().split("\n").pop()));
-      } catch {
-        resolve({ console: "", finished: false, fault: `machine.js ended with status ${code}: ${err.slice(-300)}` });
-      }
-    });
-    child.stdin.end(JSON.stringify({ dist, conf: dosbox_conf(cputype), files, timeout }));
-  });
+  return run_machine_process({ dist, conf: dosbox_conf(cputype), files, timeout });
 }
 
 async function check({ cputype, flags }) {
