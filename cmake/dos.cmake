@@ -43,7 +43,8 @@ set(SILOSET_MSP430_CXX_FLAGS -std=c++17 ${SILOSET_CORE_FLAGS})
 # assembly and the MSP430 helper routines, SILOSET_RUNTIME_SOURCES
 function(siloset_dos_asm_library target)
   add_library(${target} OBJECT ${ARGN} ${SILOSET_RUNTIME_SOURCES})
-  target_compile_options(${target} PRIVATE -m16 -g)
+  # each file says .code16 and .arch i8086 itself; -m32 makes ELF32 objects (as --32)
+  target_compile_options(${target} PRIVATE -m32 -g)
 endfunction()
 
 # siloset_msp430_bitcode(VAR DIR SOURCES cpp... [C_FLAGS flags...]): each
@@ -152,7 +153,7 @@ add_custom_target(siloset_com ALL DEPENDS ${SILOSET_COM} ${CMAKE_BINARY_DIR}/SIL
 foreach(tool bdaword inport dosver flags runtail trace)
   string(TOUPPER ${tool} tool_name)
   add_library(dos_tool_${tool} OBJECT ${PROJECT_SOURCE_DIR}/tests/dos/tools/${tool}.S)
-  target_compile_options(dos_tool_${tool} PRIVATE -m16)
+  target_compile_options(dos_tool_${tool} PRIVATE -m32)
   add_custom_command(
     OUTPUT ${CMAKE_BINARY_DIR}/${tool_name}.COM
     COMMAND ${CMAKE_LINKER} -m elf_i386 -T ${SILOSET_DOS_LD_SCRIPT} -o ${CMAKE_BINARY_DIR}/${tool_name}.COM

@@ -168,7 +168,7 @@ dos_build_in() {
     return 1
   }
   for source in src/dos/start.S src/dos/dos_calls.S translator/runtime/mspabi.S; do
-    c++ -m16 -c "$source" -o "$dos_out/$(basename "$source").o"
+    c++ -m32 -c "$source" -o "$dos_out/$(basename "$source").o"
   done
   printf '%s\n' "${list[@]}" | xargs -P "$jobs" -I{} sh -c "chroot '$root' sh -c 'cd /tmp/$tag &&
       clang++ $flags $cflags -emit-llvm -c {}.c -o {}.bc &&
