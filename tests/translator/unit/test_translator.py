@@ -66,6 +66,8 @@ class Refusals(unittest.TestCase):
                     translate("nop", line)
                 self.assertEqual(caught.exception.line, 4)
                 self.assertIn(word, caught.exception.message)
+                # a caller that prints the exception itself sees the message too
+                self.assertEqual(str(caught.exception), caught.exception.message)
 
     def test_a_bit_unknown_after_an_instruction_that_leaves_it_so(self):
         cases = [
@@ -103,6 +105,19 @@ class Refusals(unittest.TestCase):
         with self.assertRaises(TranslateError) as caught:
             translate(".org 0x100")
         self.assertIn(".org", caught.exception.message)
+
+
+class StatusRegister(unittest.TestCase):
+    def test_bic_clears_the_low_power_bits_kept_aside_and_no_other(self):
+        # SR_LOW_POWER: CPUOFF, OSCOFF, SCG0, SCG1 (bits 4 to 7), which __msp_sr_set keeps in __msp_sr_mode
+        for value in (0x10, 0x20, 0x40, 0x80, 0xF0, 0x1F, 0x0F, 0x08, 0x01, 0x100, 0xFF00):
+            with self.subTest(value=hex(value)):
+                out = translate(f"bic #{value:#x}, r2")
+                low_power = value & 0xF0
+                if low_power:
+                    self.assertIn(f"andb ${~low_power & 0xFF}, __msp_sr_mode", out)
+                else:
+                    self.assertNotIn("__msp_sr_mode", out)
 
 
 class Directives(unittest.TestCase):
