@@ -115,6 +115,20 @@ class Refusals(unittest.TestCase):
         self.assertIn(".org", caught.exception.message)
 
 
+class Comments(unittest.TestCase):
+    def test_a_semicolon_in_a_string_stays(self):
+        cases = [
+            ('\t.ascii "x;y" ; a comment', '\t.ascii "x;y" '),
+            ('\t.ascii "a\\";b" ; c', '\t.ascii "a\\";b" '),      # an escaped quote ends no string
+            ('"a;b" ; c\\', '"a;b" '),                        # a quote first: nothing before it escapes it
+            ('\tmov r12, r13 ; "q', '\tmov r12, r13 '),
+            ('\tret', '\tret'),
+        ]
+        for line, want in cases:
+            with self.subTest(line=line):
+                self.assertEqual(translator.strip_comment(line), want)
+
+
 class StatusRegister(unittest.TestCase):
     def test_bic_clears_the_low_power_bits_kept_aside_and_no_other(self):
         # SR_LOW_POWER: CPUOFF, OSCOFF, SCG0, SCG1 (bits 4 to 7), which __msp_sr_set keeps in __msp_sr_mode
@@ -157,6 +171,34 @@ class Directives(unittest.TestCase):
         self.assertNotIn("a comment", out)
 
 
+# Where each MSP430 register lives (translator/README.md): r12 BX, r13 CX, r14 DX, r10 SI, r9 DI, SP as
+# SP, and r4 to r8, r11 and r15 in words of memory
+HOMES = {1: ("reg", "sp"), 12: ("reg", "bx"), 13: ("reg", "cx"), 14: ("reg", "dx"), 10: ("reg", "si"),
+         9: ("reg", "di"), **{r: ("mem", f"__msp_r{r}") for r in (4, 5, 6, 7, 8, 11, 15)}}
+# the MSP430 EABI's callee-saved registers, which a prologue pushes and an epilogue pops
+CALLEE_SAVED = range(4, 11)
+# 8086 bytes: push or pop of a register 1, of a word in memory 4 (FF /6, 8F /0 with a 16-bit
+# address), ret 1, call and jmp to a label 3; a shared push routine adds pop %ax and jmp *%ax, 3
+PUSH_BYTES = {"reg": 1, "mem": 4}
+
+
+class Registers(unittest.TestCase):
+    def test_each_register_lives_where_the_readme_says(self):
+        import x86
+        for reg, home in HOMES.items():
+            with self.subTest(reg=reg):
+                self.assertEqual(x86.home_of(reg), home)
+
+    def test_the_abi_registers_have_what_their_use_needs(self):
+        import x86
+        # r12 (argument and result) in a base register with byte halves; r9, r10 in bases
+        self.assertIn(x86.home_of(12)[1], x86.BASES)
+        self.assertIn(x86.home_of(12)[1], x86.BYTE_HALF)
+        self.assertEqual({x86.home_of(9)[1], x86.home_of(10)[1]} | {x86.home_of(12)[1]}, set(x86.BASES))
+        self.assertEqual(x86.BYTE_HALF, {"ax": "al", "bx": "bl", "cx": "cl", "dx": "dl"})
+        self.assertEqual(x86.HIGH_HALF, {"ax": "ah", "bx": "bh", "cx": "ch", "dx": "dh"})
+
+
 class Saves(unittest.TestCase):
     """Runs of pushes and pops of callee-saved registers: shared when smaller."""
 
@@ -177,6 +219,29 @@ class Saves(unittest.TestCase):
         self.assertEqual(out.count("jmp __msp_pop_r6_r5_r4_ret"), 5)
         routine = out[out.index("__msp_push_r4_r5_r6:"):]
         self.assertIn("pop %ax", routine.split("\n")[1])
+
+    def test_only_runs_of_callee_saved_registers_are_groups(self):
+        for reg in range(3, 16):
+            with self.subTest(reg=reg):
+                lines = []
+                for name in "ghijklm":
+                    lines += [f"{name}:", "push r4", f"push r{reg}", "mov r12, r13", "ret"]
+                out = translate(*lines)
+                self.assertEqual(f"call __msp_push_r4_r{reg}" in out, reg in CALLEE_SAVED)
+
+    def test_shared_exactly_where_the_calls_and_routine_take_fewer_bytes(self):
+        for kind, regs in (("push", (4, 9)), ("push", (4, 5)), ("push", (9, 10)), ("pop", (9, 4)),
+                           ("pop", (5, 4)), ("pop", (10, 9))):
+            inline = sum(PUSH_BYTES[HOMES[r][0]] for r in regs) + (1 if kind == "pop" else 0)
+            routine = inline + (3 if kind == "push" else 0)
+            for uses in range(1, 8):
+                with self.subTest(kind=kind, regs=regs, uses=uses):
+                    lines = []
+                    for n in range(uses):
+                        lines += [f"g{n}:"] + [f"{kind} r{r}" for r in regs] + ["ret"]
+                    out = translate(*lines)
+                    name = f"__msp_{kind}_" + "_".join(f"r{r}" for r in regs) + ("_ret" if kind == "pop" else "")
+                    self.assertEqual(name in out, uses * 3 + routine < uses * inline)
 
 
 if __name__ == "__main__":
