@@ -117,8 +117,6 @@ def parse(text):
             if name in (".section", ".text", ".data", ".bss"):
                 section = rest.split(",")[0].strip().strip('"') if name == ".section" else name
                 dropping = section.startswith(".debug_")
-                if dropping:
-                    continue
                 flags = re.search(r',\s*"([^"]*)"', rest)
                 section_is_code = section == ".text" or section.startswith(".text.") or \
                     bool(flags and "x" in flags.group(1))

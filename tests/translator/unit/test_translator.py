@@ -158,6 +158,26 @@ class Directives(unittest.TestCase):
         self.assertNotIn("addrsig", out)
         self.assertNotIn(".short", out)
 
+    def test_which_sections_hold_code(self):
+        # .text and .text.*, with flags or none, and any section flagged x; GNU as starts in .text
+        cases = [("", True), ("\t.text", True), ("\t.section .text.f", True),
+                 ('\t.section .text.f,"ax",@progbits', True), ('\t.section .init,"ax",@progbits', True),
+                 ('\t.section .rodata,"a",@progbits', False), ("\t.data", False), ("\t.bss", False),
+                 ('\t.section .data.x,"aw",@progbits', False), ('\t.section .textual,"a",@progbits', False)]
+        for directive, code in cases:
+            with self.subTest(directive=directive):
+                text = directive + "\nf:\n\tmov r12, r13\n"
+                if code:
+                    self.assertIn("%bx, %cx", translator.translate_text(text))
+                else:
+                    with self.assertRaises(TranslateError):
+                        translator.translate_text(text)
+
+    def test_an_instruction_in_a_debug_section_is_dropped(self):
+        out = translator.translate_text('\t.text\nf:\n\tret\n\t.section\t.debug_info,"",@progbits\n'
+                                        "\tmov r12, r13\n")
+        self.assertNotIn("%bx, %cx", out)
+
     def test_data_passes_unchanged(self):
         lines = ['\t.section\t.rodata.str1.1,"aMS",@progbits,1', "s:", '\t.asciz\t"a;b\\"c"', "\t.short\ts+2",
                  "\t.p2align\t1", "\t.zero\t3", "\t.long\t-1"]
@@ -231,7 +251,7 @@ class Saves(unittest.TestCase):
 
     def test_shared_exactly_where_the_calls_and_routine_take_fewer_bytes(self):
         for kind, regs in (("push", (4, 9)), ("push", (4, 5)), ("push", (9, 10)), ("pop", (9, 4)),
-                           ("pop", (5, 4)), ("pop", (10, 9))):
+                           ("pop", (5, 4)), ("pop", (10, 9)), ("pop", (10, 9, 4)), ("push", (4, 9, 10))):
             inline = sum(PUSH_BYTES[HOMES[r][0]] for r in regs) + (1 if kind == "pop" else 0)
             routine = inline + (3 if kind == "push" else 0)
             for uses in range(1, 8):
