@@ -251,17 +251,24 @@ class Saves(unittest.TestCase):
 
     def test_shared_exactly_where_the_calls_and_routine_take_fewer_bytes(self):
         for kind, regs in (("push", (4, 9)), ("push", (4, 5)), ("push", (9, 10)), ("pop", (9, 4)),
-                           ("pop", (5, 4)), ("pop", (10, 9)), ("pop", (10, 9, 4)), ("push", (4, 9, 10))):
+                           ("pop", (5, 4)), ("pop", (10, 9)), ("pop", (10, 9, 4)), ("push", (4, 9, 10)),
+                           ("push", (4,)), ("pop", (4,))):
             inline = sum(PUSH_BYTES[HOMES[r][0]] for r in regs) + (1 if kind == "pop" else 0)
             routine = inline + (3 if kind == "push" else 0)
-            for uses in range(1, 8):
+            for uses in range(1, 10):
                 with self.subTest(kind=kind, regs=regs, uses=uses):
                     lines = []
                     for n in range(uses):
                         lines += [f"g{n}:"] + [f"{kind} r{r}" for r in regs] + ["ret"]
                     out = translate(*lines)
                     name = f"__msp_{kind}_" + "_".join(f"r{r}" for r in regs) + ("_ret" if kind == "pop" else "")
-                    self.assertEqual(name in out, uses * 3 + routine < uses * inline)
+                    # a run of one is no group, however often it comes
+                    self.assertEqual(name in out, len(regs) > 1 and uses * 3 + routine < uses * inline)
+
+    def test_a_run_at_the_end_of_the_file(self):
+        for kind in ("push", "pop"):
+            with self.subTest(kind=kind):
+                self.assertIn(f"{kind} __msp_r5", translate(f"{kind} r4", f"{kind} r5"))
 
 
 if __name__ == "__main__":
