@@ -252,7 +252,7 @@ class Saves(unittest.TestCase):
     def test_shared_exactly_where_the_calls_and_routine_take_fewer_bytes(self):
         for kind, regs in (("push", (4, 9)), ("push", (4, 5)), ("push", (9, 10)), ("pop", (9, 4)),
                            ("pop", (5, 4)), ("pop", (10, 9)), ("pop", (10, 9, 4)), ("push", (4, 9, 10)),
-                           ("push", (4,)), ("pop", (4,))):
+                           ("push", (4,)), ("pop", (4,)), ("push", (9, 10, 9, 10))):
             inline = sum(PUSH_BYTES[HOMES[r][0]] for r in regs) + (1 if kind == "pop" else 0)
             routine = inline + (3 if kind == "push" else 0)
             for uses in range(1, 10):
@@ -264,6 +264,12 @@ class Saves(unittest.TestCase):
                     name = f"__msp_{kind}_" + "_".join(f"r{r}" for r in regs) + ("_ret" if kind == "pop" else "")
                     # a run of one is no group, however often it comes
                     self.assertEqual(name in out, len(regs) > 1 and uses * 3 + routine < uses * inline)
+
+    def test_a_run_of_pops_takes_the_ret_after_it(self):
+        out = translate("pop r4", "pop r5", "ret")
+        self.assertEqual(out.count("\tret\n"), 1)
+        self.assertEqual(out.count("\tpop __msp_r5\n"), 1)
+        self.assertIn("# pop r4; pop r5; ret\n", out)
 
     def test_a_run_at_the_end_of_the_file(self):
         for kind in ("push", "pop"):
