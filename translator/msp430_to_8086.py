@@ -198,7 +198,8 @@ def choose_shared(items):
 
 
 def translate_group(translator, group, state, live_out, shared):
-    # pushes and pops change no status bit, nor do the routines that do them
+    # pushes and pops change no status bit, nor do the routines that do them; BP's copy
+    # of a register is not taken in (None), since a pop may write that register
     code = x86.Code(translator, group, state, live_out, None)
     if group.name in shared:
         translator.use_helper(group.name)
@@ -206,7 +207,6 @@ def translate_group(translator, group, state, live_out, shared):
     else:
         for line in group_body(group):
             code.emit(line)
-    code.bp_spoiled()
     return code
 
 
