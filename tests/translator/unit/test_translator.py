@@ -104,6 +104,22 @@ class Refusals(unittest.TestCase):
         with self.assertRaises(TranslateError):
             translate("cmp r12, r13", "g:", "jc f", "\t.section .rodata", "\t.short g")
 
+    def test_code_reached_from_outside_knows_nothing(self):
+        # the first code of the file and of each section, and a global label, whatever jumps there
+        cases = [
+            "f:\n\tjc f2\n\tret\n\t.globl g\ng:\n\tclrc\n\tjmp f\nf2:\n\tret\n",
+            '\t.section .text.f,"ax",@progbits\nf:\n\tclrc\n\t.section .text.g,"ax",@progbits\ng:\n\tjc g\n\tret\n',
+            "\t.text\nf:\n\tclrc\n\t.text\ng:\n\tjc g\n\tret\n",
+            "\t.text\n\t.globl g\nf:\n\tclrc\ng:\n\tjc f\n\tret\n",
+            "\t.text\n\t.weak h, g\nf:\n\tclrc\ng:\n\tjc f\n\tret\n",
+        ]
+        for text in cases:
+            with self.subTest(text=text):
+                with self.assertRaises(TranslateError) as caught:
+                    translator.translate_text(text)
+                self.assertIn("status bit C", caught.exception.message)
+                self.assertIn("jc", text.splitlines()[caught.exception.line - 1])
+
     def test_an_instruction_outside_code(self):
         with self.assertRaises(TranslateError) as caught:
             translator.translate_text("\t.section .rodata,\"a\",@progbits\n\tmov r12, r13\n")
