@@ -93,6 +93,31 @@ class Refusals(unittest.TestCase):
         self.assertIn("addw $1, %bx", translate("inc r12", "jc f"))
         self.assertIn("inc %bx", translate("inc r12", "jeq f"))
 
+    def test_inc_is_an_add_where_c_is_read_round_a_loop(self):
+        # the reader comes before the inc in the file: liveness must go round the loop
+        self.assertIn("addw $1, %bx", translate("add r15, r15", "g:", "addc r13, r14", "inc r12", "jmp g"))
+
+    def test_nothing_follows_a_return_or_branch(self):
+        # code after them is reached by nothing: it knows no bit
+        for ender in ("ret", "reti", "br #f", "br r12", "mov @r13, pc", "mov 2(r13), pc"):
+            with self.subTest(ender=ender):
+                with self.assertRaises(TranslateError) as caught:
+                    translate("cmp r12, r13", ender, "g:", "jc g")
+                self.assertEqual(caught.exception.line, 6)
+
+    def test_a_section_ends_where_the_next_begins(self):
+        # the code before a section's last instruction still falls through into it
+        out = translator.translate_text('\t.section .text.f,"ax",@progbits\nf:\n\tcmp r12, r13\n\tjc f\n'
+                                        '\t.section .text.g,"ax",@progbits\ng:\n\tret\n')
+        self.assertIn("\tjnc f\n", out)
+
+    def test_a_jump_only_to_code_of_this_file(self):
+        for target, text in (("nowhere", ""), ("d", '\t.section .rodata,"a",@progbits\nd:\n\t.short 1\n')):
+            with self.subTest(target=target):
+                with self.assertRaises(TranslateError) as caught:
+                    translator.translate_text(f"\t.text\nf:\n\tjmp {target}\n" + text)
+                self.assertIn("not code in this file", caught.exception.message)
+
     def test_paths_that_disagree_leave_a_bit_unknown(self):
         with self.assertRaises(TranslateError) as caught:
             translate("cmp r12, r13", "jeq g", "add r12, r13", "g:", "jc f")
