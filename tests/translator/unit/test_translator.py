@@ -243,6 +243,18 @@ CALLEE_SAVED = range(4, 11)
 PUSH_BYTES = {"reg": 1, "mem": 4}
 
 
+class BasePointer(unittest.TestCase):
+    def test_a_copy_in_bp_lasts_to_the_next_instruction_but_not_past_a_label(self):
+        # (lines, how often r13 is copied into BP)
+        cases = [(("mov 2(r13), r12", "mov 4(r13), r14"), 1),
+                 (("mov 2(r13), r12", "g:", "mov 4(r13), r14", "jmp g"), 2),
+                 (("mov 2(r13), r12", "jmp g", "g:", "mov 4(r13), r14"), 2),
+                 (("mov 2(r13), r12", "mov r12, r13", "mov 4(r13), r14"), 2)]
+        for lines, copies in cases:
+            with self.subTest(lines=lines):
+                self.assertEqual(translate(*lines).count("mov %cx, %bp"), copies)
+
+
 class Registers(unittest.TestCase):
     def test_each_register_lives_where_the_readme_says(self):
         import x86
