@@ -249,7 +249,8 @@ class BasePointer(unittest.TestCase):
         cases = [(("mov 2(r13), r12", "mov 4(r13), r14"), 1),
                  (("mov 2(r13), r12", "g:", "mov 4(r13), r14", "jmp g"), 2),
                  (("mov 2(r13), r12", "jmp g", "g:", "mov 4(r13), r14"), 2),
-                 (("mov 2(r13), r12", "mov r12, r13", "mov 4(r13), r14"), 2)]
+                 (("mov 2(r13), r12", "mov r12, r13", "mov 4(r13), r14"), 2),
+                 (("mov 2(r13), r12", "ret", "mov 4(r13), r14"), 2)]
         for lines, copies in cases:
             with self.subTest(lines=lines):
                 self.assertEqual(translate(*lines).count("mov %cx, %bp"), copies)
