@@ -125,6 +125,12 @@ class Refusals(unittest.TestCase):
         # where both paths hold C alike, it is known at the label
         translate("cmp r12, r13", "jeq g", "mov r12, r13", "g:", "jc f")
 
+    def test_paths_that_disagree_round_a_loop(self):
+        # the nop's state is known only once the loop's end is: the bits are worked out until they settle
+        with self.assertRaises(TranslateError) as caught:
+            translate("clrc", "a:", "nop", "jc f", "setc", "jmp a")
+        self.assertEqual(caught.exception.line, 6)
+
     def test_a_label_whose_address_is_taken_knows_nothing(self):
         with self.assertRaises(TranslateError):
             translate("cmp r12, r13", "g:", "jc f", "\t.section .rodata", "\t.short g")
