@@ -2,9 +2,13 @@
 directives around the code. What the code it makes does is tested under DOS
 (tests/translator/forms, arith, csmith)."""
 
+import contextlib
+import io
 import os
 import sys
+import tempfile
 import unittest
+from unittest import mock
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "..", "translator"))
 
@@ -277,6 +281,55 @@ class Registers(unittest.TestCase):
         self.assertEqual({x86.home_of(9)[1], x86.home_of(10)[1]} | {x86.home_of(12)[1]}, set(x86.BASES))
         self.assertEqual(x86.BYTE_HALF, {"ax": "al", "bx": "bl", "cx": "cl", "dx": "dl"})
         self.assertEqual(x86.HIGH_HALF, {"ax": "ah", "bx": "bh", "cx": "ch", "dx": "dh"})
+
+
+class CommandLine(unittest.TestCase):
+    """msp430_to_8086.py IN -o OUT, as the build runs it: its status, its messages, what it writes."""
+
+    def run_main(self, text, *argv):
+        with tempfile.TemporaryDirectory() as scratch:
+            source, target = os.path.join(scratch, "in.s"), os.path.join(scratch, "out.s")
+            with open(source, "w") as f:
+                f.write(text)
+            stderr = io.StringIO()
+            with contextlib.redirect_stderr(stderr):
+                status = translator.main([source, *(a.replace("OUT", target) for a in argv)])
+            written = open(target).read() if os.path.exists(target) else None
+            return status, stderr.getvalue().replace(source, "IN"), written
+
+    def test_translated(self):
+        status, stderr, written = self.run_main("\t.text\nf:\n\tret\n", "-o", "OUT")
+        self.assertEqual((status, stderr), (0, ""))
+        self.assertEqual(written, translator.translate_text("\t.text\nf:\n\tret\n"))
+
+    def test_refused(self):
+        status, stderr, written = self.run_main("\t.text\nf:\n\tfrob r12\n", "-o", "OUT")
+        self.assertEqual((status, written), (1, None))
+        self.assertEqual(stderr, "IN:3: error: unknown instruction: frob\n")
+
+    def test_an_internal_error(self):
+        # an assertion of the translator's own, which no input should reach
+        with mock.patch.object(translator, "translate_text", side_effect=AssertionError("line 3: spoils C")):
+            status, stderr, written = self.run_main("\t.text\n", "-o", "OUT")
+        self.assertEqual((status, written), (2, None))
+        self.assertEqual(stderr, "IN: internal error of the translator: line 3: spoils C\n")
+
+    def test_the_output_must_be_named(self):
+        with contextlib.redirect_stderr(io.StringIO()), self.assertRaises(SystemExit) as caught:
+            self.run_main("\t.text\n")
+        self.assertEqual(caught.exception.code, 2)
+
+
+class Output(unittest.TestCase):
+    def test_the_scratch_word_is_declared_where_used(self):
+        for lines in (("clrc", "dadd @r12+, 2(r12)"), ("mov r12, r13",)):
+            with self.subTest(lines=lines):
+                out = translate(*lines)
+                used = "__msp_tmp" in out.replace("\t.comm __msp_tmp, 2, 2", "")
+                self.assertEqual("\t.comm __msp_tmp, 2, 2\n" in out, used)
+
+    def test_the_stack_is_marked_not_executable(self):
+        self.assertTrue(translate("ret").endswith('\t.section .note.GNU-stack,"",@progbits\n'))
 
 
 class Saves(unittest.TestCase):
