@@ -5,6 +5,7 @@ directives around the code. What the code it makes does is tested under DOS
 import contextlib
 import io
 import os
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -313,6 +314,17 @@ class CommandLine(unittest.TestCase):
             status, stderr, written = self.run_main("\t.text\n", "-o", "OUT")
         self.assertEqual((status, written), (2, None))
         self.assertEqual(stderr, "IN: internal error of the translator: line 3: spoils C\n")
+
+    def test_as_a_script(self):
+        script = os.path.join(os.path.dirname(__file__), "..", "..", "..", "translator", "msp430_to_8086.py")
+        for text, status in (("\t.text\nf:\n\tret\n", 0), ("\t.text\nf:\n\tfrob r12\n", 1)):
+            with self.subTest(status=status), tempfile.TemporaryDirectory() as scratch:
+                source, target = os.path.join(scratch, "in.s"), os.path.join(scratch, "out.s")
+                with open(source, "w") as f:
+                    f.write(text)
+                done = subprocess.run([sys.executable, script, source, "-o", target], capture_output=True)
+                self.assertEqual(done.returncode, status)
+                self.assertEqual(os.path.exists(target), status == 0)
 
     def test_the_output_must_be_named(self):
         with contextlib.redirect_stderr(io.StringIO()), self.assertRaises(SystemExit) as caught:
