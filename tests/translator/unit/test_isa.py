@@ -12,6 +12,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "..", "tr
 import isa  # noqa: E402
 from isa import TranslateError, number_value  # noqa: E402
 from test_translator import translate  # noqa: E402
+import rules  # noqa: E402
 
 # the core instructions: (operands, whether a .B form exists)
 CORE = {
@@ -91,6 +92,34 @@ class InstructionSet(unittest.TestCase):
             with self.subTest(jump=jump):
                 out = translate("cmp r12, r13", f"{jump} f")
                 self.assertIn(f"\n\t{x86_jump} f\n", out)
+
+
+ALL = "CZNV"
+
+
+class StatusEffect(unittest.TestCase):
+    """The status bits an instruction reads and writes, for liveness: SR as an operand."""
+
+    CASES = [
+        # (instruction, reads, writes)
+        ("mov r12, r13", "", ""), ("add r12, r13", "", ALL), ("addc r12, r13", "C", ALL),
+        ("mov r2, r12", ALL, ""),                       # SR read as a value
+        ("mov @r2, r12", "", ""), ("mov @r2+, r12", "", ""), ("mov 2(r2), r12", "", ""),  # 4, 8, &2
+        ("cmp #1, r2", ALL, ALL), ("bit #2, r2", ALL, ALL), ("cmp r12, r2", ALL, ALL),
+        ("cmp r12, 2(r2)", "", ALL),                    # &2, a word of memory
+        ("mov #1, r2", "", ALL), ("mov r12, r2", "", ALL), ("mov.b #0, r2", "", ALL),
+        ("bis #1, r2", "", "C"), ("bic #6, r2", "", "ZN"), ("bis #0x100, r2", "", "V"), ("bic #8, r2", "", ""),
+        ("bis.b #1, r2", "", "CV"),                    # a byte write clears the high byte, and V in it
+        ("bis r12, r2", ALL, ALL), ("bic r12, r2", ALL, ALL),  # the bits not cleared or set stay
+        ("add r2, r12", ALL, ALL),
+    ]
+
+    def test_each(self):
+        for text, reads, writes in self.CASES:
+            with self.subTest(insn=text):
+                mnemonic, _, operands = text.partition(" ")
+                got = rules.status_effect(parsed(mnemonic, operands))
+                self.assertEqual(got, (frozenset(reads), frozenset(writes)))
 
 
 if __name__ == "__main__":

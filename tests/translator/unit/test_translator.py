@@ -295,7 +295,10 @@ class CommandLine(unittest.TestCase):
             stderr = io.StringIO()
             with contextlib.redirect_stderr(stderr):
                 status = translator.main([source, *(a.replace("OUT", target) for a in argv)])
-            written = open(target).read() if os.path.exists(target) else None
+            written = None
+            if os.path.exists(target):
+                with open(target) as f:
+                    written = f.read()
             return status, stderr.getvalue().replace(source, "IN"), written
 
     def test_translated(self):
