@@ -254,6 +254,25 @@ CALLEE_SAVED = range(4, 11)
 PUSH_BYTES = {"reg": 1, "mem": 4}
 
 
+class StackPointer(unittest.TestCase):
+    # the MSP430's SP has no bit 0: a write that may leave it odd is followed by and $-2
+    CASES = [
+        ("mov r12, sp", True), ("mov @r12, sp", True), ("mov #4, sp", False), ("mov #5, sp", True),
+        ("add #2, sp", False), ("add #6, sp", False), ("add #1, sp", True), ("add r12, sp", True),
+        ("sub #2, sp", False), ("sub #3, sp", True), ("addc #2, sp", True), ("subc #2, sp", True),
+        ("dadd #2, sp", True), ("and #-4, sp", False), ("and #-1, sp", False), ("bic #1, sp", False),
+        ("bic r12, sp", True), ("bis #1, sp", True), ("bis #2, sp", False), ("xor #1, sp", True),
+        ("xor #2, sp", False), ("rra sp", True), ("swpb sp", True), ("sxt sp", True),
+        ("cmp r12, sp", False), ("bit #1, sp", False), ("mov r12, r13", False), ("add #1, 2(sp)", False),
+    ]
+
+    def test_sp_kept_even(self):
+        for line, odd in self.CASES:
+            with self.subTest(line=line):
+                lines = ("clrc", line) if line.startswith(("addc", "subc", "dadd")) else (line,)
+                self.assertEqual("and $-2, %sp" in translate(*lines), odd)
+
+
 class BasePointer(unittest.TestCase):
     def test_a_copy_in_bp_lasts_to_the_next_instruction_but_not_past_a_label(self):
         # (lines, how often r13 is copied into BP)
