@@ -258,6 +258,7 @@ class StackPointer(unittest.TestCase):
     # the MSP430's SP has no bit 0: a write that may leave it odd is followed by and $-2
     CASES = [
         ("mov r12, sp", True), ("mov @r12, sp", True), ("mov #4, sp", False), ("mov #5, sp", True),
+        ("mov #0, sp", False),
         ("add #2, sp", False), ("add #6, sp", False), ("add #1, sp", True), ("add r12, sp", True),
         ("sub #2, sp", False), ("sub #3, sp", True), ("addc #2, sp", True), ("subc #2, sp", True),
         ("dadd #2, sp", True), ("and #-4, sp", False), ("and #-1, sp", False), ("bic #1, sp", False),
