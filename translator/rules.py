@@ -113,9 +113,8 @@ def stage_source(code, insn, byte):
     if src.increment and uses_register(dst, src.increment[0]):
         load(code, src, byte)
     dst_in_memory = dst.mode != "reg" or home_of(dst.reg)[0] == "mem"
+    # a destination that needs BP is in memory: a source addressed through BP is in AX by then
     if dst_in_memory and src.loc.kind == "mem":
-        load(code, src, byte)
-    if "%bp" in src.loc.text and uses_bp(dst) and dst.reg != src.base:
         load(code, src, byte)
     if byte and src.loc.byte() is None:
         load(code, src, byte)

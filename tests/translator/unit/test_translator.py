@@ -274,6 +274,22 @@ class StackPointer(unittest.TestCase):
                 self.assertEqual("and $-2, %sp" in translate(*lines), odd)
 
 
+def code_lines(out):
+    """The 8086 instructions of a translation, without directives, labels and comments."""
+    return [line.strip() for line in out.splitlines() if line.startswith("\t") and not line.startswith(("\t.", "\t#"))]
+
+
+class SpecialDestinations(unittest.TestCase):
+    def test_moves_into_pc_and_r3(self):
+        # a move into PC is the jump alone; one into R3 leaves only what reading the source does
+        cases = [("br r12", ["jmp *%bx"]), ("br #g", ["jmp g"]), ("ret", ["ret"]), ("br 2(r12)", ["jmp *2(%bx)"]),
+                 ("mov @r13+, pc", ["mov %cx, %bp", "mov (%bp), %ax", "inc %cx", "inc %cx", "jmp *%ax"]),
+                 ("mov r12, r3", []), ("mov @r12+, r3", ["inc %bx", "inc %bx"]), ("mov.b @r12+, r3", ["inc %bx"])]
+        for line, want in cases:
+            with self.subTest(line=line):
+                self.assertEqual(code_lines(translate(line)), want)
+
+
 class BasePointer(unittest.TestCase):
     def test_a_copy_in_bp_lasts_to_the_next_instruction_but_not_past_a_label(self):
         # (lines, how often r13 is copied into BP)
@@ -281,7 +297,9 @@ class BasePointer(unittest.TestCase):
                  (("mov 2(r13), r12", "g:", "mov 4(r13), r14", "jmp g"), 2),
                  (("mov 2(r13), r12", "jmp g", "g:", "mov 4(r13), r14"), 2),
                  (("mov 2(r13), r12", "mov r12, r13", "mov 4(r13), r14"), 2),
-                 (("mov 2(r13), r12", "ret", "mov 4(r13), r14"), 2)]
+                 (("mov 2(r13), r12", "ret", "mov 4(r13), r14"), 2),
+                 # SP made even with FLAGS kept: through BP, whose copy of r13 is gone
+                 (("cmp r12, r13", "mov 2(r13), r12", "mov r14, sp", "mov 4(r13), r15", "jeq f"), 2)]
         for lines, copies in cases:
             with self.subTest(lines=lines):
                 self.assertEqual(translate(*lines).count("mov %cx, %bp"), copies)
