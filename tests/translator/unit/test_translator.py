@@ -298,11 +298,16 @@ class BasePointer(unittest.TestCase):
                  (("mov 2(r13), r12", "jmp g", "g:", "mov 4(r13), r14"), 2),
                  (("mov 2(r13), r12", "mov r12, r13", "mov 4(r13), r14"), 2),
                  (("mov 2(r13), r12", "ret", "mov 4(r13), r14"), 2),
+                 # a pop writes its register, and moves SP
+                 (("mov 2(r13), r12", "pop r13", "mov 4(r13), r14"), 2),
+                 (("mov 2(r13), r12", "pop r14", "mov 4(r13), r15"), 1),
+                 (("mov 2(sp), r12", "pop r14", "mov 4(sp), r15"), 2),
                  # SP made even with FLAGS kept: through BP, whose copy of r13 is gone
                  (("cmp r12, r13", "mov 2(r13), r12", "mov r14, sp", "mov 4(r13), r15", "jeq f"), 2)]
         for lines, copies in cases:
             with self.subTest(lines=lines):
-                self.assertEqual(translate(*lines).count("mov %cx, %bp"), copies)
+                base = "%sp" if "2(sp)" in lines[0] else "%cx"
+                self.assertEqual(translate(*lines).count(f"mov {base}, %bp"), copies)
 
 
 class Registers(unittest.TestCase):
