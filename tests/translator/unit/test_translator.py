@@ -290,6 +290,17 @@ class SpecialDestinations(unittest.TestCase):
                 self.assertEqual(code_lines(translate(line)), want)
 
 
+class Moves(unittest.TestCase):
+    def test_zero_into_a_register_by_xor_where_flags_may_change(self):
+        cases = [(("mov #0, r12",), ["xor %bx, %bx"]), (("mov r3, r12",), ["xor %bx, %bx"]),
+                 (("cmp r13, r14", "mov #0, r12", "jeq f"), ["cmpw %cx, %dx", "movw $0, %bx", "je f"]),
+                 (("mov &0, r12",), ["movw 0, %bx"]), (("mov #0, r4",), ["movw $0, __msp_r4"]),
+                 (("mov #1, r12",), ["movw $1, %bx"])]
+        for lines, want in cases:
+            with self.subTest(lines=lines):
+                self.assertEqual(code_lines(translate(*lines)), want)
+
+
 class BasePointer(unittest.TestCase):
     def test_a_copy_in_bp_lasts_to_the_next_instruction_but_not_past_a_label(self):
         # (lines, how often r13 is copied into BP)
