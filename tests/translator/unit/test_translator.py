@@ -301,6 +301,14 @@ class Moves(unittest.TestCase):
                 self.assertEqual(code_lines(translate(*lines)), want)
 
 
+    def test_from_ax_into_a_register_by_xchg(self):
+        # SR read into AX, then moved on: xchg, one byte, into a register; mov into memory
+        for dst, want in (("r12", "xchg %ax, %bx"), ("r4", "movw %ax, __msp_r4"), ("2(r12)", "movw %ax, 2(%bx)")):
+            with self.subTest(dst=dst):
+                lines = code_lines(translate("mov #0, r2", f"mov r2, {dst}"))
+                self.assertEqual(lines[lines.index("call __msp_sr_get") + 2], want)
+
+
 class BasePointer(unittest.TestCase):
     def test_a_copy_in_bp_lasts_to_the_next_instruction_but_not_past_a_label(self):
         # (lines, how often r13 is copied into BP)
