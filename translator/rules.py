@@ -211,7 +211,8 @@ def short_form(code, insn, live_out):
     op, byte, dst_op = insn.op, insn.byte, insn.dst
     constant = constant_of(insn.src)
     value = number_value(constant) if constant is not None else None
-    if value is None or dst_op.mode == "reg" and dst_op.reg in (PC, SR, CG):
+    # PC, SR and R3 as the destination are special_destination's, before this
+    if value is None:
         return False
     value &= 0xFF if byte else 0xFFFF
     on_sp = dst_op.mode == "reg" and dst_op.reg == SP and not byte

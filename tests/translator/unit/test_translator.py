@@ -301,6 +301,20 @@ class Moves(unittest.TestCase):
                 self.assertEqual(code_lines(translate(*lines)), want)
 
 
+    def test_a_byte_into_a_register(self):
+        # with byte halves: the word from a register, the byte from memory, then the high half
+        # cleared; SI, DI and the registers in memory through AX, into a register by xchg
+        cases = [("mov.b r13, r12", ["mov %cx, %bx", "mov $0, %bh"]),
+                 ("mov.b r4, r12", ["mov __msp_r4, %bx", "mov $0, %bh"]),
+                 ("mov.b 2(r12), r13", ["movb 2(%bx), %cl", "mov $0, %ch"]),
+                 ("mov.b r12, r10", ["mov %bx, %ax", "mov $0, %ah", "xchg %ax, %si"]),
+                 ("mov.b @r12, r10", ["movb (%bx), %al", "mov $0, %ah", "xchg %ax, %si"]),
+                 ("mov.b r12, r4", ["mov %bx, %ax", "mov $0, %ah", "mov %ax, __msp_r4"]),
+                 ("mov.b #5, r12", ["movw $5, %bx"]), ("mov.b #-1, r4", ["movw $255, __msp_r4"])]
+        for line, want in cases:
+            with self.subTest(line=line):
+                self.assertEqual(code_lines(translate(line)), want)
+
     def test_from_ax_into_a_register_by_xchg(self):
         # SR read into AX, then moved on: xchg, one byte, into a register; mov into memory
         for dst, want in (("r12", "xchg %ax, %bx"), ("r4", "movw %ax, __msp_r4"), ("2(r12)", "movw %ax, 2(%bx)")):
