@@ -323,6 +323,33 @@ class Moves(unittest.TestCase):
                 self.assertEqual(lines[lines.index("call __msp_sr_get") + 2], want)
 
 
+class ShortForms(unittest.TestCase):
+    # inc, dec, test and not where the bits they get wrong are not read; pop and push for SP
+    # moved by a word where no bit is read; constants taken in the operation's size
+    CASES = [
+        (("inv.b r12",), ["not %bl", "mov $0, %bh"]), (("inv r12",), ["not %bx"]),
+        (("xor.b #-1, r12",), ["not %bl", "mov $0, %bh"]), (("xor #-1, r4",), ["notw __msp_r4"]),
+        (("xor.b #0x1ff, r12",), ["not %bl", "mov $0, %bh"]), (("inv r12", "jeq f"), ["xorw $-1, %bx", "je f"]),
+        (("add.b #0x101, r12",), ["inc %bl", "mov $0, %bh"]), (("add #0x10001, r12",), ["inc %bx"]),
+        (("inc r12",), ["inc %bx"]), (("incd r12",), ["inc %bx", "inc %bx"]), (("dec r4",), ["decw __msp_r4"]),
+        (("decd r4",), ["subw $2, __msp_r4"]), (("decd r10",), ["dec %si", "dec %si"]),
+        (("inc r12", "jge f"), ["inc %bx", "jge f"]), (("incd r12", "jge f"), ["addw $2, %bx", "jge f"]),
+        (("incd r12", "jeq f"), ["inc %bx", "inc %bx", "je f"]),
+        (("tst r12",), ["test %bx, %bx"]), (("tst r4",), ["cmpw $0, __msp_r4"]),
+        (("tst r12", "jc f"), ["test %bx, %bx", "jnc f"]),
+        (("inc.b r10",), ["mov %si, %ax", "addb $1, %al", "mov $0, %ah", "xchg %ax, %si"]),
+        (("inc.b r12",), ["inc %bl", "mov $0, %bh"]),
+        (("add #2, sp",), ["pop %ax"]), (("add #4, sp",), ["pop %ax", "pop %ax"]), (("sub #2, sp",), ["push %ax"]),
+        (("sub #4, sp",), ["subw $4, %sp"]), (("add #6, sp",), ["addw $6, %sp"]),
+        (("add #2, sp", "jeq f"), ["inc %sp", "inc %sp", "je f"]),
+    ]
+
+    def test_each(self):
+        for lines, want in self.CASES:
+            with self.subTest(lines=lines):
+                self.assertEqual(code_lines(translate(*lines)), want)
+
+
 class BasePointer(unittest.TestCase):
     def test_a_copy_in_bp_lasts_to_the_next_instruction_but_not_past_a_label(self):
         # (lines, how often r13 is copied into BP)
