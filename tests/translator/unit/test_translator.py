@@ -362,6 +362,7 @@ class BasePointer(unittest.TestCase):
                  (("mov 2(r13), r12", "pop r13", "mov 4(r13), r14"), 2),
                  (("mov 2(r13), r12", "pop r14", "mov 4(r13), r15"), 1),
                  (("mov 2(sp), r12", "pop r14", "mov 4(sp), r15"), 2),
+                 (("mov 2(sp), r12", "add #2, sp", "mov 4(sp), r15"), 2),
                  # SP made even with FLAGS kept: through BP, whose copy of r13 is gone
                  (("cmp r12, r13", "mov 2(r13), r12", "mov r14, sp", "mov 4(r13), r15", "jeq f"), 2)]
         for lines, copies in cases:
