@@ -182,6 +182,16 @@ class Comments(unittest.TestCase):
 
 
 class StatusRegister(unittest.TestCase):
+    def test_cmp_and_bit_with_sr_compare_what_sr_reads(self):
+        # SR known (mov #0), read into AX, compared there; the jump after reads the compare's bits
+        cases = [("cmp #1, r2", "jeq f", ["cmpw $1, %ax", "je f"]), ("bit #4, r2", "jne f", ["testw $4, %ax", "jne f"]),
+                 ("cmp r12, r2", "jc f", ["cmpw %bx, %ax", "jnc f"])]
+        for line, jump, want in cases:
+            with self.subTest(line=line):
+                lines = code_lines(translate("mov #0, r2", line, jump))
+                at = lines.index("call __msp_sr_get")
+                self.assertEqual(lines[at + 2:at + 4], want)
+
     def test_bic_clears_the_low_power_bits_kept_aside_and_no_other(self):
         # SR_LOW_POWER: CPUOFF, OSCOFF, SCG0, SCG1 (bits 4 to 7), which __msp_sr_set keeps in __msp_sr_mode
         for value in (0x10, 0x20, 0x40, 0x80, 0xF0, 0x1F, 0x0F, 0x08, 0x01, 0x100, 0xFF00):
@@ -337,7 +347,8 @@ class ShortForms(unittest.TestCase):
         (("incd r12", "jeq f"), ["inc %bx", "inc %bx", "je f"]), (("decd r12", "jge f"), ["subw $2, %bx", "jge f"]),
         (("inc r4", "jge f"), ["incw __msp_r4", "jge f"]), (("incd r4", "jeq f"), ["addw $2, __msp_r4", "je f"]),
         (("tst r12",), ["test %bx, %bx"]), (("tst r4",), ["cmpw $0, __msp_r4"]),
-        (("tst r12", "jc f"), ["test %bx, %bx", "jnc f"]),
+        (("tst r12", "jc f"), ["test %bx, %bx", "jnc f"]), (("tst r12", "jge f"), ["test %bx, %bx", "jge f"]),
+        (("tst r12", "jl f"), ["test %bx, %bx", "jl f"]),
         (("inc.b r10",), ["mov %si, %ax", "addb $1, %al", "mov $0, %ah", "xchg %ax, %si"]),
         (("inc.b r12",), ["inc %bl", "mov $0, %bh"]),
         (("add #2, sp",), ["pop %ax"]), (("add #4, sp",), ["pop %ax", "pop %ax"]), (("sub #2, sp",), ["push %ax"]),
@@ -364,6 +375,8 @@ class BasePointer(unittest.TestCase):
                  (("mov 2(r13), r12", "pop r14", "mov 4(r13), r15"), 1),
                  (("mov 2(sp), r12", "pop r14", "mov 4(sp), r15"), 2),
                  (("mov 2(sp), r12", "add #2, sp", "mov 4(sp), r15"), 2),
+                 (("mov 2(r13), r12", "inc r13", "mov 4(r13), r14"), 2),
+                 (("mov 2(r13), r12", "inv r13", "mov 4(r13), r14"), 2),
                  # SP made even with FLAGS kept: through BP, whose copy of r13 is gone
                  (("cmp r12, r13", "mov 2(r13), r12", "mov r14, sp", "mov 4(r13), r15", "jeq f"), 2)]
         for lines, copies in cases:
