@@ -184,13 +184,25 @@ class Comments(unittest.TestCase):
 class StatusRegister(unittest.TestCase):
     def test_cmp_and_bit_with_sr_compare_what_sr_reads(self):
         # SR known (mov #0), read into AX, compared there; the jump after reads the compare's bits
-        cases = [("cmp #1, r2", "jeq f", ["cmpw $1, %ax", "je f"]), ("bit #4, r2", "jne f", ["testw $4, %ax", "jne f"]),
-                 ("cmp r12, r2", "jc f", ["cmpw %bx, %ax", "jnc f"])]
+        # (bit, like and, clears V); a source that moves on or needs BP is put aside first
+        read = ["clc", "call __msp_sr_get", "and $-263, %ax"]
+        cases = [("cmp #1, r2", "jeq f", read + ["cmpw $1, %ax", "je f"]),
+                 ("bit #4, r2", "jne f", read + ["testw $4, %ax", "jne f"]),
+                 ("cmp r12, r2", "jc f", read + ["cmpw %bx, %ax", "jnc f"]),
+                 ("bit #4, r2", "jge f", read + ["testw $4, %ax", "jge f"]),
+                 ("cmp #4, r2", "jge f", read + ["cmpw $4, %ax", "jge f"]),
+                 ("cmp @r12+, r2", "jeq f",
+                  ["mov (%bx), %ax", "inc %bx", "inc %bx", "mov %ax, __msp_tmp"] + read
+                  + ["cmpw __msp_tmp, %ax", "je f"]),
+                 ("cmp 2(r13), r2", "jeq f",
+                  ["mov %cx, %bp", "mov 2(%bp), %ax", "mov %ax, __msp_tmp"] + read + ["cmpw __msp_tmp, %ax", "je f"])]
         for line, jump, want in cases:
-            with self.subTest(line=line):
+            with self.subTest(line=line, jump=jump):
                 lines = code_lines(translate("mov #0, r2", line, jump))
-                at = lines.index("call __msp_sr_get")
-                self.assertEqual(lines[at + 2:at + 4], want)
+                at = lines.index("movb $0, __msp_sr_mode") + 1
+                self.assertEqual(lines[at:at + len(want)], want)
+        with self.assertRaises(TranslateError):
+            translate("mov #0, r2", "cmp r2, r2")
 
     def test_bic_clears_the_low_power_bits_kept_aside_and_no_other(self):
         # SR_LOW_POWER: CPUOFF, OSCOFF, SCG0, SCG1 (bits 4 to 7), which __msp_sr_set keeps in __msp_sr_mode
@@ -349,6 +361,7 @@ class ShortForms(unittest.TestCase):
         (("tst r12",), ["test %bx, %bx"]), (("tst r4",), ["cmpw $0, __msp_r4"]),
         (("tst r12", "jc f"), ["test %bx, %bx", "jnc f"]), (("tst r12", "jge f"), ["test %bx, %bx", "jge f"]),
         (("tst r12", "jl f"), ["test %bx, %bx", "jl f"]),
+        (("and r12, r13", "jge f"), ["andw %bx, %cx", "jge f"]), (("bit r12, r13", "jl f"), ["testw %bx, %cx", "jl f"]),
         (("inc.b r10",), ["mov %si, %ax", "addb $1, %al", "mov $0, %ah", "xchg %ax, %si"]),
         (("inc.b r12",), ["inc %bl", "mov $0, %bh"]),
         (("add #2, sp",), ["pop %ax"]), (("add #4, sp",), ["pop %ax", "pop %ax"]), (("sub #2, sp",), ["push %ax"]),
