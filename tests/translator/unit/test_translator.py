@@ -390,6 +390,8 @@ class BasePointer(unittest.TestCase):
                  (("mov 2(sp), r12", "add #2, sp", "mov 4(sp), r15"), 2),
                  (("mov 2(r13), r12", "inc r13", "mov 4(r13), r14"), 2),
                  (("mov 2(r13), r12", "inv r13", "mov 4(r13), r14"), 2),
+                 # xor whose V is read works out OF in BP
+                 (("mov 2(r13), r12", "xor r14, r15", "mov 4(r13), r4", "jge f"), 2),
                  # SP made even with FLAGS kept: through BP, whose copy of r13 is gone
                  (("cmp r12, r13", "mov 2(r13), r12", "mov r14, sp", "mov 4(r13), r15", "jeq f"), 2)]
         for lines, copies in cases:
