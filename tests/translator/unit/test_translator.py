@@ -203,6 +203,9 @@ class StatusRegister(unittest.TestCase):
                 self.assertEqual(lines[at:at + len(want)], want)
         with self.assertRaises(TranslateError):
             translate("mov #0, r2", "cmp r2, r2")
+        # with the bits in FLAGS, the compare may spoil them once SR is read
+        lines = code_lines(translate("cmp r13, r14", "cmp #1, r2", "jeq f"))
+        self.assertEqual(lines[lines.index("call __msp_sr_get") + 1:][:2], ["cmpw $1, %ax", "je f"])
 
     def test_bic_clears_the_low_power_bits_kept_aside_and_no_other(self):
         # SR_LOW_POWER: CPUOFF, OSCOFF, SCG0, SCG1 (bits 4 to 7), which __msp_sr_set keeps in __msp_sr_mode
