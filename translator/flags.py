@@ -20,7 +20,6 @@ IN_FLAGS = ("CF", "NCF", "NZF", "ZF", "SF", "OF")
 SPOILS = {
     "none": frozenset(),
     "all": frozenset(IN_FLAGS),
-    "cf": frozenset({"CF", "NCF", "NZF"}),            # cmc, clc, stc
     "nocf": frozenset({"ZF", "SF", "OF", "NZF"}),     # inc, dec
     "cfof": frozenset({"CF", "NCF", "NZF", "OF"}),    # rcl, rcr
 }

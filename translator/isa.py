@@ -48,10 +48,6 @@ class Operand:
     expr: str | None = None
     text: str = ""
 
-    @property
-    def is_memory(self):
-        return self.mode in ("indexed", "symbolic", "absolute", "indirect", "autoinc")
-
 
 @dataclass
 class Instruction:

@@ -117,8 +117,6 @@ def parse(text):
             if name in (".section", ".text", ".data", ".bss"):
                 section = rest.split(",")[0].strip().strip('"') if name == ".section" else name
                 dropping = section.startswith(".debug_")
-                if dropping:
-                    continue
                 flags = re.search(r',\s*"([^"]*)"', rest)
                 section_is_code = section == ".text" or section.startswith(".text.") or \
                     bool(flags and "x" in flags.group(1))
@@ -200,7 +198,8 @@ def choose_shared(items):
 
 
 def translate_group(translator, group, state, live_out, shared):
-    # pushes and pops change no status bit, nor do the routines that do them
+    # pushes and pops change no status bit, nor do the routines that do them; BP's copy
+    # of a register is not taken in (None), since a pop may write that register
     code = x86.Code(translator, group, state, live_out, None)
     if group.name in shared:
         translator.use_helper(group.name)
@@ -208,7 +207,6 @@ def translate_group(translator, group, state, live_out, shared):
     else:
         for line in group_body(group):
             code.emit(line)
-    code.bp_spoiled()
     return code
 
 

@@ -113,9 +113,8 @@ def stage_source(code, insn, byte):
     if src.increment and uses_register(dst, src.increment[0]):
         load(code, src, byte)
     dst_in_memory = dst.mode != "reg" or home_of(dst.reg)[0] == "mem"
+    # a destination that needs BP is in memory: a source addressed through BP is in AX by then
     if dst_in_memory and src.loc.kind == "mem":
-        load(code, src, byte)
-    if "%bp" in src.loc.text and uses_bp(dst) and dst.reg != src.base:
         load(code, src, byte)
     if byte and src.loc.byte() is None:
         load(code, src, byte)
@@ -212,7 +211,8 @@ def short_form(code, insn, live_out):
     op, byte, dst_op = insn.op, insn.byte, insn.dst
     constant = constant_of(insn.src)
     value = number_value(constant) if constant is not None else None
-    if value is None or dst_op.mode == "reg" and dst_op.reg in (PC, SR, CG):
+    # PC, SR and R3 as the destination are special_destination's, before this
+    if value is None:
         return False
     value &= 0xFF if byte else 0xFFFF
     on_sp = dst_op.mode == "reg" and dst_op.reg == SP and not byte

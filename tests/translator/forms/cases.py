@@ -1013,8 +1013,22 @@ REFUSED = [
     ("an expression with *", ["mov\t&fx_data+2*3, r12"], 1),
 ]
 
+def same_register(rng):
+    """Every two-operand instruction, byte and word, with @Rn+ as its source and Rn again in
+    its destination: format1 meets only some of them so, and the destination must see Rn moved on."""
+    cases = []
+    for byte in (False, True):
+        for k, op in enumerate(TWO):
+            for dmode in ("reg", "idx"):
+                case = two_operand(rng, op, byte, "inc", ("bx", "mem", "si", "cx")[k % 4], dmode, "same",
+                                   table="same register")
+                if case:
+                    cases.append(case)
+    return cases
+
+
 TABLES = (format1, constants, sr_source, sr_destination, bare, r3_destination, sp_operand, push, pop,
-          groups, format2, emulated, control, written_out, values, matrix)
+          groups, format2, emulated, control, written_out, values, matrix, same_register)
 
 
 def all_cases(seed=430):

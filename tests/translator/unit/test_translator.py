@@ -2,9 +2,14 @@
 directives around the code. What the code it makes does is tested under DOS
 (tests/translator/forms, arith, csmith)."""
 
+import contextlib
+import io
 import os
+import subprocess
 import sys
+import tempfile
 import unittest
+from unittest import mock
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "..", "translator"))
 
@@ -47,6 +52,14 @@ class Refusals(unittest.TestCase):
         ("mov r2, r12", "status bit"),
         ("rrc r12", "status bit C"),
         ("frob r12", "unknown instruction"),
+        ("jne.b f", "a jump takes one label"),
+        ("jmp f, g", "a jump takes one label"),
+        ("nop r12", "takes no operand"),
+        ("inc r12, r13", "takes one operand"),
+        ("mov.q r12, r13", "unknown instruction"),
+        ("mov r12, #f", "not a destination"),
+        ("rra #4", "not a destination"),
+        ("mov @r16+, r13", "not a register"),
         ("mov.x r12, r13", "unknown instruction"),
         ("swpb.b r12", "no byte form"),
         ("ret.b", "no byte form"),
@@ -66,6 +79,8 @@ class Refusals(unittest.TestCase):
                     translate("nop", line)
                 self.assertEqual(caught.exception.line, 4)
                 self.assertIn(word, caught.exception.message)
+                # a caller that prints the exception itself sees the message too
+                self.assertEqual(str(caught.exception), caught.exception.message)
 
     def test_a_bit_unknown_after_an_instruction_that_leaves_it_so(self):
         cases = [
@@ -83,6 +98,31 @@ class Refusals(unittest.TestCase):
         self.assertIn("addw $1, %bx", translate("inc r12", "jc f"))
         self.assertIn("inc %bx", translate("inc r12", "jeq f"))
 
+    def test_inc_is_an_add_where_c_is_read_round_a_loop(self):
+        # the reader comes before the inc in the file: liveness must go round the loop
+        self.assertIn("addw $1, %bx", translate("add r15, r15", "g:", "addc r13, r14", "inc r12", "jmp g"))
+
+    def test_nothing_follows_a_return_or_branch(self):
+        # code after them is reached by nothing: it knows no bit
+        for ender in ("ret", "reti", "br #f", "br r12", "mov @r13, pc", "mov 2(r13), pc"):
+            with self.subTest(ender=ender):
+                with self.assertRaises(TranslateError) as caught:
+                    translate("cmp r12, r13", ender, "g:", "jc g")
+                self.assertEqual(caught.exception.line, 6)
+
+    def test_a_section_ends_where_the_next_begins(self):
+        # the code before a section's last instruction still falls through into it
+        out = translator.translate_text('\t.section .text.f,"ax",@progbits\nf:\n\tcmp r12, r13\n\tjc f\n'
+                                        '\t.section .text.g,"ax",@progbits\ng:\n\tret\n')
+        self.assertIn("\tjnc f\n", out)
+
+    def test_a_jump_only_to_code_of_this_file(self):
+        for target, text in (("nowhere", ""), ("d", '\t.section .rodata,"a",@progbits\nd:\n\t.short 1\n')):
+            with self.subTest(target=target):
+                with self.assertRaises(TranslateError) as caught:
+                    translator.translate_text(f"\t.text\nf:\n\tjmp {target}\n" + text)
+                self.assertIn("not code in this file", caught.exception.message)
+
     def test_paths_that_disagree_leave_a_bit_unknown(self):
         with self.assertRaises(TranslateError) as caught:
             translate("cmp r12, r13", "jeq g", "add r12, r13", "g:", "jc f")
@@ -90,9 +130,31 @@ class Refusals(unittest.TestCase):
         # where both paths hold C alike, it is known at the label
         translate("cmp r12, r13", "jeq g", "mov r12, r13", "g:", "jc f")
 
+    def test_paths_that_disagree_round_a_loop(self):
+        # the nop's state is known only once the loop's end is: the bits are worked out until they settle
+        with self.assertRaises(TranslateError) as caught:
+            translate("clrc", "a:", "nop", "jc f", "setc", "jmp a")
+        self.assertEqual(caught.exception.line, 6)
+
     def test_a_label_whose_address_is_taken_knows_nothing(self):
         with self.assertRaises(TranslateError):
             translate("cmp r12, r13", "g:", "jc f", "\t.section .rodata", "\t.short g")
+
+    def test_code_reached_from_outside_knows_nothing(self):
+        # the first code of the file and of each section, and a global label, whatever jumps there
+        cases = [
+            "f:\n\tjc f2\n\tret\n\t.globl g\ng:\n\tclrc\n\tjmp f\nf2:\n\tret\n",
+            '\t.section .text.f,"ax",@progbits\nf:\n\tclrc\n\t.section .text.g,"ax",@progbits\ng:\n\tjc g\n\tret\n',
+            "\t.text\nf:\n\tclrc\n\t.text\ng:\n\tjc g\n\tret\n",
+            "\t.text\n\t.globl g\nf:\n\tclrc\ng:\n\tjc f\n\tret\n",
+            "\t.text\n\t.weak h, g\nf:\n\tclrc\ng:\n\tjc f\n\tret\n",
+        ]
+        for text in cases:
+            with self.subTest(text=text):
+                with self.assertRaises(TranslateError) as caught:
+                    translator.translate_text(text)
+                self.assertIn("status bit C", caught.exception.message)
+                self.assertIn("jc", text.splitlines()[caught.exception.line - 1])
 
     def test_an_instruction_outside_code(self):
         with self.assertRaises(TranslateError) as caught:
@@ -103,6 +165,58 @@ class Refusals(unittest.TestCase):
         with self.assertRaises(TranslateError) as caught:
             translate(".org 0x100")
         self.assertIn(".org", caught.exception.message)
+
+
+class Comments(unittest.TestCase):
+    def test_a_semicolon_in_a_string_stays(self):
+        cases = [
+            ('\t.ascii "x;y" ; a comment', '\t.ascii "x;y" '),
+            ('\t.ascii "a\\";b" ; c', '\t.ascii "a\\";b" '),      # an escaped quote ends no string
+            ('"a;b" ; c\\', '"a;b" '),                        # a quote first: nothing before it escapes it
+            ('\tmov r12, r13 ; "q', '\tmov r12, r13 '),
+            ('\tret', '\tret'),
+        ]
+        for line, want in cases:
+            with self.subTest(line=line):
+                self.assertEqual(translator.strip_comment(line), want)
+
+
+class StatusRegister(unittest.TestCase):
+    def test_cmp_and_bit_with_sr_compare_what_sr_reads(self):
+        # SR known (mov #0), read into AX, compared there; the jump after reads the compare's bits
+        # (bit, like and, clears V); a source that moves on or needs BP is put aside first
+        read = ["clc", "call __msp_sr_get", "and $-263, %ax"]
+        cases = [("cmp #1, r2", "jeq f", read + ["cmpw $1, %ax", "je f"]),
+                 ("bit #4, r2", "jne f", read + ["testw $4, %ax", "jne f"]),
+                 ("cmp r12, r2", "jc f", read + ["cmpw %bx, %ax", "jnc f"]),
+                 ("bit #4, r2", "jge f", read + ["testw $4, %ax", "jge f"]),
+                 ("cmp #4, r2", "jge f", read + ["cmpw $4, %ax", "jge f"]),
+                 ("cmp @r12+, r2", "jeq f",
+                  ["mov (%bx), %ax", "inc %bx", "inc %bx", "mov %ax, __msp_tmp"] + read
+                  + ["cmpw __msp_tmp, %ax", "je f"]),
+                 ("cmp 2(r13), r2", "jeq f",
+                  ["mov %cx, %bp", "mov 2(%bp), %ax", "mov %ax, __msp_tmp"] + read + ["cmpw __msp_tmp, %ax", "je f"])]
+        for line, jump, want in cases:
+            with self.subTest(line=line, jump=jump):
+                lines = code_lines(translate("mov #0, r2", line, jump))
+                at = lines.index("movb $0, __msp_sr_mode") + 1
+                self.assertEqual(lines[at:at + len(want)], want)
+        with self.assertRaises(TranslateError):
+            translate("mov #0, r2", "cmp r2, r2")
+        # with the bits in FLAGS, the compare may spoil them once SR is read
+        lines = code_lines(translate("cmp r13, r14", "cmp #1, r2", "jeq f"))
+        self.assertEqual(lines[lines.index("call __msp_sr_get") + 1:][:2], ["cmpw $1, %ax", "je f"])
+
+    def test_bic_clears_the_low_power_bits_kept_aside_and_no_other(self):
+        # SR_LOW_POWER: CPUOFF, OSCOFF, SCG0, SCG1 (bits 4 to 7), which __msp_sr_set keeps in __msp_sr_mode
+        for value in (0x10, 0x20, 0x40, 0x80, 0xF0, 0x1F, 0x0F, 0x08, 0x01, 0x100, 0xFF00):
+            with self.subTest(value=hex(value)):
+                out = translate(f"bic #{value:#x}, r2")
+                low_power = value & 0xF0
+                if low_power:
+                    self.assertIn(f"andb ${~low_power & 0xFF}, __msp_sr_mode", out)
+                else:
+                    self.assertNotIn("__msp_sr_mode", out)
 
 
 class Directives(unittest.TestCase):
@@ -121,6 +235,26 @@ class Directives(unittest.TestCase):
         self.assertNotIn("addrsig", out)
         self.assertNotIn(".short", out)
 
+    def test_which_sections_hold_code(self):
+        # .text and .text.*, with flags or none, and any section flagged x; GNU as starts in .text
+        cases = [("", True), ("\t.text", True), ("\t.section .text.f", True),
+                 ('\t.section .text.f,"ax",@progbits', True), ('\t.section .init,"ax",@progbits', True),
+                 ('\t.section .rodata,"a",@progbits', False), ("\t.data", False), ("\t.bss", False),
+                 ('\t.section .data.x,"aw",@progbits', False), ('\t.section .textual,"a",@progbits', False)]
+        for directive, code in cases:
+            with self.subTest(directive=directive):
+                text = directive + "\nf:\n\tmov r12, r13\n"
+                if code:
+                    self.assertIn("%bx, %cx", translator.translate_text(text))
+                else:
+                    with self.assertRaises(TranslateError):
+                        translator.translate_text(text)
+
+    def test_an_instruction_in_a_debug_section_is_dropped(self):
+        out = translator.translate_text('\t.text\nf:\n\tret\n\t.section\t.debug_info,"",@progbits\n'
+                                        "\tmov r12, r13\n")
+        self.assertNotIn("%bx, %cx", out)
+
     def test_data_passes_unchanged(self):
         lines = ['\t.section\t.rodata.str1.1,"aMS",@progbits,1', "s:", '\t.asciz\t"a;b\\"c"', "\t.short\ts+2",
                  "\t.p2align\t1", "\t.zero\t3", "\t.long\t-1"]
@@ -132,6 +266,221 @@ class Directives(unittest.TestCase):
         out = translator.translate_text('\t.section .rodata,"a",@progbits\n\t.ascii "x;y" ; a comment\n')
         self.assertIn('.ascii "x;y"', out)
         self.assertNotIn("a comment", out)
+
+
+# Where each MSP430 register lives (translator/README.md): r12 BX, r13 CX, r14 DX, r10 SI, r9 DI, SP as
+# SP, and r4 to r8, r11 and r15 in words of memory
+HOMES = {1: ("reg", "sp"), 12: ("reg", "bx"), 13: ("reg", "cx"), 14: ("reg", "dx"), 10: ("reg", "si"),
+         9: ("reg", "di"), **{r: ("mem", f"__msp_r{r}") for r in (4, 5, 6, 7, 8, 11, 15)}}
+# the MSP430 EABI's callee-saved registers, which a prologue pushes and an epilogue pops
+CALLEE_SAVED = range(4, 11)
+# 8086 bytes: push or pop of a register 1, of a word in memory 4 (FF /6, 8F /0 with a 16-bit
+# address), ret 1, call and jmp to a label 3; a shared push routine adds pop %ax and jmp *%ax, 3
+PUSH_BYTES = {"reg": 1, "mem": 4}
+
+
+class StackPointer(unittest.TestCase):
+    # the MSP430's SP has no bit 0: a write that may leave it odd is followed by and $-2
+    CASES = [
+        ("mov r12, sp", True), ("mov @r12, sp", True), ("mov #4, sp", False), ("mov #5, sp", True),
+        ("mov #0, sp", False),
+        ("add #2, sp", False), ("add #6, sp", False), ("add #1, sp", True), ("add r12, sp", True),
+        ("sub #2, sp", False), ("sub #3, sp", True), ("addc #2, sp", True), ("subc #2, sp", True),
+        ("dadd #2, sp", True), ("and #-4, sp", False), ("and #-1, sp", False), ("bic #1, sp", False),
+        ("bic r12, sp", True), ("bis #1, sp", True), ("bis #2, sp", False), ("xor #1, sp", True),
+        ("xor #2, sp", False), ("rra sp", True), ("swpb sp", True), ("sxt sp", True),
+        ("cmp r12, sp", False), ("bit #1, sp", False), ("mov r12, r13", False), ("add #1, 2(sp)", False),
+    ]
+
+    def test_sp_kept_even(self):
+        for line, odd in self.CASES:
+            with self.subTest(line=line):
+                lines = ("clrc", line) if line.startswith(("addc", "subc", "dadd")) else (line,)
+                self.assertEqual("and $-2, %sp" in translate(*lines), odd)
+
+
+def code_lines(out):
+    """The 8086 instructions of a translation, without directives, labels and comments."""
+    return [line.strip() for line in out.splitlines() if line.startswith("\t") and not line.startswith(("\t.", "\t#"))]
+
+
+class SpecialDestinations(unittest.TestCase):
+    def test_moves_into_pc_and_r3(self):
+        # a move into PC is the jump alone; one into R3 leaves only what reading the source does
+        cases = [("br r12", ["jmp *%bx"]), ("br #g", ["jmp g"]), ("ret", ["ret"]), ("br 2(r12)", ["jmp *2(%bx)"]),
+                 ("mov @r13+, pc", ["mov %cx, %bp", "mov (%bp), %ax", "inc %cx", "inc %cx", "jmp *%ax"]),
+                 ("mov r12, r3", []), ("mov @r12+, r3", ["inc %bx", "inc %bx"]), ("mov.b @r12+, r3", ["inc %bx"])]
+        for line, want in cases:
+            with self.subTest(line=line):
+                self.assertEqual(code_lines(translate(line)), want)
+
+
+class Moves(unittest.TestCase):
+    def test_zero_into_a_register_by_xor_where_flags_may_change(self):
+        cases = [(("mov #0, r12",), ["xor %bx, %bx"]), (("mov r3, r12",), ["xor %bx, %bx"]),
+                 (("cmp r13, r14", "mov #0, r12", "jeq f"), ["cmpw %cx, %dx", "movw $0, %bx", "je f"]),
+                 (("mov &0, r12",), ["movw 0, %bx"]), (("mov #0, r4",), ["movw $0, __msp_r4"]),
+                 (("mov #1, r12",), ["movw $1, %bx"])]
+        for lines, want in cases:
+            with self.subTest(lines=lines):
+                self.assertEqual(code_lines(translate(*lines)), want)
+
+
+    def test_a_byte_into_a_register(self):
+        # with byte halves: the word from a register, the byte from memory, then the high half
+        # cleared; SI, DI and the registers in memory through AX, into a register by xchg
+        cases = [("mov.b r13, r12", ["mov %cx, %bx", "mov $0, %bh"]),
+                 ("mov.b r4, r12", ["mov __msp_r4, %bx", "mov $0, %bh"]),
+                 ("mov.b 2(r12), r13", ["movb 2(%bx), %cl", "mov $0, %ch"]),
+                 ("mov.b r12, r10", ["mov %bx, %ax", "mov $0, %ah", "xchg %ax, %si"]),
+                 ("mov.b @r12, r10", ["movb (%bx), %al", "mov $0, %ah", "xchg %ax, %si"]),
+                 ("mov.b r12, r4", ["mov %bx, %ax", "mov $0, %ah", "mov %ax, __msp_r4"]),
+                 ("mov.b #5, r12", ["movw $5, %bx"]), ("mov.b #-1, r4", ["movw $255, __msp_r4"])]
+        for line, want in cases:
+            with self.subTest(line=line):
+                self.assertEqual(code_lines(translate(line)), want)
+
+    def test_from_ax_into_a_register_by_xchg(self):
+        # SR read into AX, then moved on: xchg, one byte, into a register; mov into memory
+        for dst, want in (("r12", "xchg %ax, %bx"), ("r4", "movw %ax, __msp_r4"), ("2(r12)", "movw %ax, 2(%bx)")):
+            with self.subTest(dst=dst):
+                lines = code_lines(translate("mov #0, r2", f"mov r2, {dst}"))
+                self.assertEqual(lines[lines.index("call __msp_sr_get") + 2], want)
+
+
+class ShortForms(unittest.TestCase):
+    # inc, dec, test and not where the bits they get wrong are not read; pop and push for SP
+    # moved by a word where no bit is read; constants taken in the operation's size
+    CASES = [
+        (("inv.b r12",), ["not %bl", "mov $0, %bh"]), (("inv r12",), ["not %bx"]),
+        (("xor.b #-1, r12",), ["not %bl", "mov $0, %bh"]), (("xor #-1, r4",), ["notw __msp_r4"]),
+        (("xor.b #0x1ff, r12",), ["not %bl", "mov $0, %bh"]), (("inv r12", "jeq f"), ["xorw $-1, %bx", "je f"]),
+        (("add.b #0x101, r12",), ["inc %bl", "mov $0, %bh"]), (("add #0x10001, r12",), ["inc %bx"]),
+        (("inc r12",), ["inc %bx"]), (("incd r12",), ["inc %bx", "inc %bx"]), (("dec r4",), ["decw __msp_r4"]),
+        (("decd r4",), ["subw $2, __msp_r4"]), (("decd r10",), ["dec %si", "dec %si"]),
+        (("inc r12", "jge f"), ["inc %bx", "jge f"]), (("incd r12", "jge f"), ["addw $2, %bx", "jge f"]),
+        (("incd r12", "jeq f"), ["inc %bx", "inc %bx", "je f"]), (("decd r12", "jge f"), ["subw $2, %bx", "jge f"]),
+        (("inc r4", "jge f"), ["incw __msp_r4", "jge f"]), (("incd r4", "jeq f"), ["addw $2, __msp_r4", "je f"]),
+        (("tst r12",), ["test %bx, %bx"]), (("tst r4",), ["cmpw $0, __msp_r4"]),
+        (("tst r12", "jc f"), ["test %bx, %bx", "jnc f"]), (("tst r12", "jge f"), ["test %bx, %bx", "jge f"]),
+        (("tst r12", "jl f"), ["test %bx, %bx", "jl f"]),
+        (("and r12, r13", "jge f"), ["andw %bx, %cx", "jge f"]), (("bit r12, r13", "jl f"), ["testw %bx, %cx", "jl f"]),
+        (("inc.b r10",), ["mov %si, %ax", "addb $1, %al", "mov $0, %ah", "xchg %ax, %si"]),
+        (("inc.b r12",), ["inc %bl", "mov $0, %bh"]),
+        (("add #2, sp",), ["pop %ax"]), (("add #4, sp",), ["pop %ax", "pop %ax"]), (("sub #2, sp",), ["push %ax"]),
+        (("sub #4, sp",), ["subw $4, %sp"]), (("add #6, sp",), ["addw $6, %sp"]),
+        (("add #2, sp", "jeq f"), ["inc %sp", "inc %sp", "je f"]),
+    ]
+
+    def test_each(self):
+        for lines, want in self.CASES:
+            with self.subTest(lines=lines):
+                self.assertEqual(code_lines(translate(*lines)), want)
+
+
+class BasePointer(unittest.TestCase):
+    def test_a_copy_in_bp_lasts_to_the_next_instruction_but_not_past_a_label(self):
+        # (lines, how often r13 is copied into BP)
+        cases = [(("mov 2(r13), r12", "mov 4(r13), r14"), 1),
+                 (("mov 2(r13), r12", "g:", "mov 4(r13), r14", "jmp g"), 2),
+                 (("mov 2(r13), r12", "jmp g", "g:", "mov 4(r13), r14"), 2),
+                 (("mov 2(r13), r12", "mov r12, r13", "mov 4(r13), r14"), 2),
+                 (("mov 2(r13), r12", "ret", "mov 4(r13), r14"), 2),
+                 # a pop writes its register, and moves SP
+                 (("mov 2(r13), r12", "pop r13", "mov 4(r13), r14"), 2),
+                 (("mov 2(r13), r12", "pop r14", "mov 4(r13), r15"), 1),
+                 (("mov 2(sp), r12", "pop r14", "mov 4(sp), r15"), 2),
+                 (("mov 2(sp), r12", "add #2, sp", "mov 4(sp), r15"), 2),
+                 (("mov 2(r13), r12", "inc r13", "mov 4(r13), r14"), 2),
+                 (("mov 2(r13), r12", "inv r13", "mov 4(r13), r14"), 2),
+                 # xor whose V is read works out OF in BP
+                 (("mov 2(r13), r12", "xor r14, r15", "mov 4(r13), r4", "jge f"), 2),
+                 # SP made even with FLAGS kept: through BP, whose copy of r13 is gone
+                 (("cmp r12, r13", "mov 2(r13), r12", "mov r14, sp", "mov 4(r13), r15", "jeq f"), 2)]
+        for lines, copies in cases:
+            with self.subTest(lines=lines):
+                base = "%sp" if "2(sp)" in lines[0] else "%cx"
+                self.assertEqual(translate(*lines).count(f"mov {base}, %bp"), copies)
+
+
+class Registers(unittest.TestCase):
+    def test_each_register_lives_where_the_readme_says(self):
+        import x86
+        for reg, home in HOMES.items():
+            with self.subTest(reg=reg):
+                self.assertEqual(x86.home_of(reg), home)
+
+    def test_the_abi_registers_have_what_their_use_needs(self):
+        import x86
+        # r12 (argument and result) in a base register with byte halves; r9, r10 in bases
+        self.assertIn(x86.home_of(12)[1], x86.BASES)
+        self.assertIn(x86.home_of(12)[1], x86.BYTE_HALF)
+        self.assertEqual({x86.home_of(9)[1], x86.home_of(10)[1]} | {x86.home_of(12)[1]}, set(x86.BASES))
+        self.assertEqual(x86.BYTE_HALF, {"ax": "al", "bx": "bl", "cx": "cl", "dx": "dl"})
+        self.assertEqual(x86.HIGH_HALF, {"ax": "ah", "bx": "bh", "cx": "ch", "dx": "dh"})
+
+
+class CommandLine(unittest.TestCase):
+    """msp430_to_8086.py IN -o OUT, as the build runs it: its status, its messages, what it writes."""
+
+    def run_main(self, text, *argv):
+        with tempfile.TemporaryDirectory() as scratch:
+            source, target = os.path.join(scratch, "in.s"), os.path.join(scratch, "out.s")
+            with open(source, "w") as f:
+                f.write(text)
+            stderr = io.StringIO()
+            with contextlib.redirect_stderr(stderr):
+                status = translator.main([source, *(a.replace("OUT", target) for a in argv)])
+            written = None
+            if os.path.exists(target):
+                with open(target) as f:
+                    written = f.read()
+            return status, stderr.getvalue().replace(source, "IN"), written
+
+    def test_translated(self):
+        status, stderr, written = self.run_main("\t.text\nf:\n\tret\n", "-o", "OUT")
+        self.assertEqual((status, stderr), (0, ""))
+        self.assertEqual(written, translator.translate_text("\t.text\nf:\n\tret\n"))
+
+    def test_refused(self):
+        status, stderr, written = self.run_main("\t.text\nf:\n\tfrob r12\n", "-o", "OUT")
+        self.assertEqual((status, written), (1, None))
+        self.assertEqual(stderr, "IN:3: error: unknown instruction: frob\n")
+
+    def test_an_internal_error(self):
+        # an assertion of the translator's own, which no input should reach
+        with mock.patch.object(translator, "translate_text", side_effect=AssertionError("line 3: spoils C")):
+            status, stderr, written = self.run_main("\t.text\n", "-o", "OUT")
+        self.assertEqual((status, written), (2, None))
+        self.assertEqual(stderr, "IN: internal error of the translator: line 3: spoils C\n")
+
+    def test_as_a_script(self):
+        script = os.path.join(os.path.dirname(__file__), "..", "..", "..", "translator", "msp430_to_8086.py")
+        for text, status in (("\t.text\nf:\n\tret\n", 0), ("\t.text\nf:\n\tfrob r12\n", 1)):
+            with self.subTest(status=status), tempfile.TemporaryDirectory() as scratch:
+                source, target = os.path.join(scratch, "in.s"), os.path.join(scratch, "out.s")
+                with open(source, "w") as f:
+                    f.write(text)
+                done = subprocess.run([sys.executable, script, source, "-o", target], capture_output=True)
+                self.assertEqual(done.returncode, status)
+                self.assertEqual(os.path.exists(target), status == 0)
+
+    def test_the_output_must_be_named(self):
+        with contextlib.redirect_stderr(io.StringIO()), self.assertRaises(SystemExit) as caught:
+            self.run_main("\t.text\n")
+        self.assertEqual(caught.exception.code, 2)
+
+
+class Output(unittest.TestCase):
+    def test_the_scratch_word_is_declared_where_used(self):
+        for lines in (("clrc", "dadd @r12+, 2(r12)"), ("mov r12, r13",)):
+            with self.subTest(lines=lines):
+                out = translate(*lines)
+                used = "__msp_tmp" in out.replace("\t.comm __msp_tmp, 2, 2", "")
+                self.assertEqual("\t.comm __msp_tmp, 2, 2\n" in out, used)
+
+    def test_the_stack_is_marked_not_executable(self):
+        self.assertTrue(translate("ret").endswith('\t.section .note.GNU-stack,"",@progbits\n'))
 
 
 class Saves(unittest.TestCase):
@@ -154,6 +503,42 @@ class Saves(unittest.TestCase):
         self.assertEqual(out.count("jmp __msp_pop_r6_r5_r4_ret"), 5)
         routine = out[out.index("__msp_push_r4_r5_r6:"):]
         self.assertIn("pop %ax", routine.split("\n")[1])
+
+    def test_only_runs_of_callee_saved_registers_are_groups(self):
+        for reg in range(3, 16):
+            with self.subTest(reg=reg):
+                lines = []
+                for name in "ghijklm":
+                    lines += [f"{name}:", "push r4", f"push r{reg}", "mov r12, r13", "ret"]
+                out = translate(*lines)
+                self.assertEqual(f"call __msp_push_r4_r{reg}" in out, reg in CALLEE_SAVED)
+
+    def test_shared_exactly_where_the_calls_and_routine_take_fewer_bytes(self):
+        for kind, regs in (("push", (4, 9)), ("push", (4, 5)), ("push", (9, 10)), ("pop", (9, 4)),
+                           ("pop", (5, 4)), ("pop", (10, 9)), ("pop", (10, 9, 4)), ("push", (4, 9, 10)),
+                           ("push", (4,)), ("pop", (4,)), ("push", (9, 10, 9, 10))):
+            inline = sum(PUSH_BYTES[HOMES[r][0]] for r in regs) + (1 if kind == "pop" else 0)
+            routine = inline + (3 if kind == "push" else 0)
+            for uses in range(1, 10):
+                with self.subTest(kind=kind, regs=regs, uses=uses):
+                    lines = []
+                    for n in range(uses):
+                        lines += [f"g{n}:"] + [f"{kind} r{r}" for r in regs] + ["ret"]
+                    out = translate(*lines)
+                    name = f"__msp_{kind}_" + "_".join(f"r{r}" for r in regs) + ("_ret" if kind == "pop" else "")
+                    # a run of one is no group, however often it comes
+                    self.assertEqual(name in out, len(regs) > 1 and uses * 3 + routine < uses * inline)
+
+    def test_a_run_of_pops_takes_the_ret_after_it(self):
+        out = translate("pop r4", "pop r5", "ret")
+        self.assertEqual(out.count("\tret\n"), 1)
+        self.assertEqual(out.count("\tpop __msp_r5\n"), 1)
+        self.assertIn("# pop r4; pop r5; ret\n", out)
+
+    def test_a_run_at_the_end_of_the_file(self):
+        for kind in ("push", "pop"):
+            with self.subTest(kind=kind):
+                self.assertIn(f"{kind} __msp_r5", translate(f"{kind} r4", f"{kind} r5"))
 
 
 if __name__ == "__main__":
