@@ -207,6 +207,11 @@ class StatusRegister(unittest.TestCase):
         lines = code_lines(translate("cmp r13, r14", "cmp #1, r2", "jeq f"))
         self.assertEqual(lines[lines.index("call __msp_sr_get") + 1:][:2], ["cmpw $1, %ax", "je f"])
 
+    def test_a_byte_into_sr_takes_the_low_byte_of_its_constant(self):
+        # V is bit 8: mov.b #0x101 sets C alone, as mov.b #1 does
+        self.assertEqual(code_lines(translate("mov.b #0x101, r2", "mov r2, r12")),
+                         code_lines(translate("mov.b #1, r2", "mov r2, r12")))
+
     def test_bic_clears_the_low_power_bits_kept_aside_and_no_other(self):
         # SR_LOW_POWER: CPUOFF, OSCOFF, SCG0, SCG1 (bits 4 to 7), which __msp_sr_set keeps in __msp_sr_mode
         for value in (0x10, 0x20, 0x40, 0x80, 0xF0, 0x1F, 0x0F, 0x08, 0x01, 0x100, 0xFF00):
@@ -340,6 +345,12 @@ class Moves(unittest.TestCase):
             with self.subTest(line=line):
                 self.assertEqual(code_lines(translate(line)), want)
 
+    def test_swpb_and_sxt_from_ax_by_xchg_into_a_register_by_mov_into_memory(self):
+        for op in ("swpb", "sxt"):
+            for dst, want in (("r10", "xchg %ax, %si"), ("r4", "mov %ax, __msp_r4"), ("2(r12)", "mov %ax, 2(%bx)")):
+                with self.subTest(op=op, dst=dst):
+                    self.assertEqual(code_lines(translate(f"{op} {dst}"))[-1], want)
+
     def test_from_ax_into_a_register_by_xchg(self):
         # SR read into AX, then moved on: xchg, one byte, into a register; mov into memory
         for dst, want in (("r12", "xchg %ax, %bx"), ("r4", "movw %ax, __msp_r4"), ("2(r12)", "movw %ax, 2(%bx)")):
@@ -396,7 +407,20 @@ class BasePointer(unittest.TestCase):
                  # xor whose V is read works out OF in BP
                  (("mov 2(r13), r12", "xor r14, r15", "mov 4(r13), r4", "jge f"), 2),
                  # SP made even with FLAGS kept: through BP, whose copy of r13 is gone
-                 (("cmp r12, r13", "mov 2(r13), r12", "mov r14, sp", "mov 4(r13), r15", "jeq f"), 2)]
+                 (("cmp r12, r13", "mov 2(r13), r12", "mov r14, sp", "mov 4(r13), r15", "jeq f"), 2),
+                 # a result stored into the register BP copies
+                 (("mov 2(r13), r12", "add r14, r13", "mov 4(r13), r15"), 2),
+                 # the carry kept aside in BP while Z and N are worked out
+                 (("mov 2(r13), r12", "add r14, r15", "dadd r14, r15", "mov 4(r13), r4", "jeq f"), 2),
+                 (("mov 2(r13), r12", "add r14, r15", "rrc.b r10", "mov 4(r13), r5", "jeq f"), 2),
+                 # pushes that work out SP in BP, or move the SP that BP copies
+                 (("mov 2(r13), r12", "push.b r14", "mov 4(r13), r15"), 2),
+                 (("mov 2(r13), r12", "push sp", "mov 4(r13), r15"), 2),
+                 (("mov 2(sp), r12", "push r14", "mov 4(sp), r15"), 2),
+                 # a call, reti and the status word's routine may change BP
+                 (("mov 2(r13), r12", "call #g", "mov 4(r13), r14"), 2),
+                 (("mov 2(r13), r12", "reti", "mov 4(r13), r14"), 2),
+                 (("mov 2(r13), r12", "mov r14, r2", "mov 4(r13), r15"), 2)]
         for lines, copies in cases:
             with self.subTest(lines=lines):
                 base = "%sp" if "2(sp)" in lines[0] else "%cx"
