@@ -581,7 +581,6 @@ def rule_reti(code, insn, live_out):
     code.translator.use_helper("__msp_sr_set")
     code.emit("call __msp_sr_set")
     code.emit("ret")
-    code.bp_spoiled()
     code.state = dict(F.UNKNOWN)
 
 

@@ -208,9 +208,11 @@ class StatusRegister(unittest.TestCase):
         self.assertEqual(lines[lines.index("call __msp_sr_get") + 1:][:2], ["cmpw $1, %ax", "je f"])
 
     def test_a_byte_into_sr_takes_the_low_byte_of_its_constant(self):
-        # V is bit 8: mov.b #0x101 sets C alone, as mov.b #1 does
-        self.assertEqual(code_lines(translate("mov.b #0x101, r2", "mov r2, r12")),
+        # bit 12 is reserved, which a word refuses: mov.b #0x1001 sets C alone, as mov.b #1 does
+        self.assertEqual(code_lines(translate("mov.b #0x1001, r2", "mov r2, r12")),
                          code_lines(translate("mov.b #1, r2", "mov r2, r12")))
+        with self.assertRaises(TranslateError):
+            translate("mov #0x1001, r2")
 
     def test_bic_clears_the_low_power_bits_kept_aside_and_no_other(self):
         # SR_LOW_POWER: CPUOFF, OSCOFF, SCG0, SCG1 (bits 4 to 7), which __msp_sr_set keeps in __msp_sr_mode
