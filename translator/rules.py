@@ -573,7 +573,6 @@ def rule_call(code, insn, live_out):
     code.state = dict(F.UNKNOWN)
     code.keep = set()
     code.bp_spoiled()
-    code.after_call = True
 
 
 def rule_reti(code, insn, live_out):

@@ -111,7 +111,6 @@ class Code:
         self.state = dict(state)
         self.keep = set(keep)
         self.bp = bp              # the register BP holds a copy of, or None
-        self.after_call = False   # set by call: nothing is known afterwards
         self.past_reading = set(keep)   # what must be kept once the operation has read its bits
 
     def fail(self, message):

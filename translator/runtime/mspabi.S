@@ -140,8 +140,7 @@ __mspabi_divul:
 1:      shl     %bx                     // the dividend's top bit into the remainder,
         rcl     %cx                     // a free bit for the quotient at the bottom
         rcl     %ax
-        rcl     %bp
-        jc      2f                      // a remainder of 33 bits is above the divisor
+        rcl     %bp                     // never a carry: the remainder came from 31 bits
         cmp     %di, %bp
         jb      3f
         ja      2f
@@ -178,8 +177,7 @@ __mspabi_divli:
 1:      push    %cx                     // the remainder's sign: the dividend's
         xor     %cx, %ax
         push    %ax                     // the quotient's sign
-        xor     %cx, %ax
-        test    %ax, %ax
+        xor     %cx, %ax                // the divisor's high word again, its sign in SF
         jns     2f
         neg     %ax                     // |divisor|
         neg     %dx
@@ -296,17 +294,13 @@ __mulosi4:
 // frame, at BX: the product P, ten words from 0(%bx), zero on entry (a sum
 // of terms never carries out of P7, but the last add of a carry reaches
 // P8); A at 20(%bx) and B at 28(%bx), four words each, low word first. It
-// adds a_i * b_j into P at word i + j for every term with 2i + 2j < BP: 8
-// for the low 64 bits, 16 for all 128. It changes AX, DX, SI, DI and FLAGS.
+// adds every a_i * b_j into P at word i + j, all 128 bits of the product
+// (__mspabi_mpyll keeps the low 64). It changes AX, DX, SI, DI and FLAGS.
         .section .text.__mspabi_rt_mul64, "ax"
 __mspabi_rt_mul64:
         xor     %si, %si                // 2i
 1:      xor     %di, %di                // 2j
-2:      mov     %si, %ax
-        add     %di, %ax
-        cmp     %bp, %ax
-        jae     3f                      // a term above the words wanted
-        mov     20(%bx,%si), %ax
+2:      mov     20(%bx,%si), %ax
         mulw    28(%bx,%di)
         push    %bx
         add     %si, %bx
@@ -318,7 +312,7 @@ __mspabi_rt_mul64:
         adcw    $0, 2(%bx)
         jc      4b
         pop     %bx
-3:      inc     %di
+        inc     %di
         inc     %di
         cmp     $8, %di
         jb      2b
@@ -347,7 +341,6 @@ __mspabi_mpyll:
 1:      push    %ax                     // P
         loop    1b
         mov     %sp, %bx
-        mov     $8, %bp
         call    __mspabi_rt_mul64
         pop     %bx
         pop     %cx
@@ -382,7 +375,6 @@ __mulodi4:
 1:      push    %ax                     // P
         loop    1b
         mov     %sp, %bx
-        mov     $16, %bp
         call    __mspabi_rt_mul64
         mov     8(%bx), %ax             // the high half, in AX CX DX SI
         mov     10(%bx), %cx
@@ -497,8 +489,7 @@ __mspabi_rt_divmod64:
         rcl     %ax
         rcl     %bx
         rcl     %cx
-        rcl     %dx
-        jc      5f                      // a remainder of 65 bits is above the divisor
+        rcl     %dx                     // never a carry: the remainder came from 63 bits
         cmp     14(%bp), %dx
         jb      6f
         ja      5f
@@ -523,8 +514,7 @@ __mspabi_rt_divmod64:
         mov     %bx, 2(%bp)
         mov     %cx, 4(%bp)
         mov     %dx, 6(%bp)
-7:      xor     %si, %si
-        test    %di, %di
+7:      test    %di, %di                // SI is 0 from the loop: the result at 0(%bp)
         jns     8f
         call    __mspabi_rt_neg64
 8:      pop     %bx

@@ -26,9 +26,13 @@ int32_t edge_remli(int32_t, int32_t) __asm__("__mspabi_remli");
 uint32_t edge_slll(uint32_t, uint16_t) __asm__("__mspabi_slll");
 uint32_t edge_srll(uint32_t, uint16_t) __asm__("__mspabi_srll");
 int32_t edge_sral(int32_t, uint16_t) __asm__("__mspabi_sral");
-uint64_t edge_ashl64(uint64_t, uint16_t) __asm__("__ashldi3");
-uint64_t edge_lshr64(uint64_t, uint16_t) __asm__("__lshrdi3");
-int64_t edge_ashr64(int64_t, uint16_t) __asm__("__ashrdi3");
+void __ashldi3();
+void __lshrdi3();
+void __ashrdi3();
+// shift64.S: out[0..3] = helper(x in r12..r15, n on the stack), with AX not r15 at the call
+void arith_shift64(void (*helper)(), const uint64_t* x, uint16_t n, uint16_t out[4]);
+int32_t edge_mulosi4(int32_t, int32_t, int16_t*) __asm__("__mulosi4");
+int64_t edge_mulodi4(int64_t, int64_t, int16_t*) __asm__("__mulodi4");
 // the helpers that take their operands in r8..r11 and r12..r15
 void __mspabi_mpyll();
 void __mspabi_divull();
@@ -349,6 +353,22 @@ void quads()
     end_group();
 }
 
+#ifndef __MSP430__
+// what mspabi.S's __mulosi4 gives: the wrapped product, *overflow 1 where it does not fit, else 0
+int32_t edge_mulosi4(int32_t a, int32_t b, int16_t* overflow)
+{
+    const int64_t product = static_cast<int64_t>(a) * b;
+    *overflow = product != static_cast<int32_t>(product);
+    return static_cast<int32_t>(product);
+}
+int64_t edge_mulodi4(int64_t a, int64_t b, int16_t* overflow)
+{
+    int64_t product;
+    *overflow = __builtin_mul_overflow(a, b, &product);
+    return product;
+}
+#endif
+
 // __builtin_mul_overflow: the wrapped product and whether it overflowed,
 // signed and unsigned, at each width
 template <typename S, typename U> void put_overflow(U a, U b)
@@ -371,6 +391,25 @@ template <typename S, typename U> void put_overflow(U a, U b)
     }
 }
 
+void overflow_line64(uint64_t a, uint64_t b)
+{
+    put64(a);
+    put64(b);
+    put_text(" | ");
+    put_overflow<int64_t>(opaque(a), opaque(b));
+    int16_t overflowed = 0x5A5A;
+    const int64_t product =
+        edge_mulodi4(static_cast<int64_t>(opaque(a)), static_cast<int64_t>(opaque(b)), &overflowed);
+    put_text(" |");
+    put64(static_cast<uint64_t>(product));
+    put16(static_cast<uint16_t>(overflowed));
+    end_line();
+}
+
+// products whose high half differs from the sign of the low half in one word alone
+const uint64_t wide64[] = {0x0000000100000000, 0x0000010000000000, 0x0001000000000000, 0x0100000000000000,
+                           0xFFFF000000000000, 0xFFFFFF0000000000};
+
 void overflows()
 {
     begin_group("multiply with overflow: a b | signed, unsigned (! overflowed) | products");
@@ -389,16 +428,24 @@ void overflows()
             put32(values32[j]);
             put_text(" | ");
             put_overflow<int32_t>(opaque(values32[i]), opaque(values32[j]));
+            // and the helper itself, whose flag word is 1 or 0, not just 0 or not
+            int16_t overflowed = 0x5A5A;
+            const int32_t product = edge_mulosi4(static_cast<int32_t>(opaque(values32[i])),
+                                                 static_cast<int32_t>(opaque(values32[j])), &overflowed);
+            put_text(" |");
+            put32(static_cast<uint32_t>(product));
+            put16(static_cast<uint16_t>(overflowed));
             end_line();
         }
     }
     for (size_t i = 0; i < count(values64); ++i) {
         for (size_t j = 0; j < count(values64); ++j) {
-            put64(values64[i]);
-            put64(values64[j]);
-            put_text(" | ");
-            put_overflow<int64_t>(opaque(values64[i]), opaque(values64[j]));
-            end_line();
+            overflow_line64(values64[i], values64[j]);
+        }
+    }
+    for (size_t i = 0; i < count(wide64); ++i) {
+        for (size_t j = 0; j < count(wide64); ++j) {
+            overflow_line64(wide64[i], wide64[j]);
         }
     }
     end_group();
@@ -492,6 +539,29 @@ uint64_t edge64(Builtin64 which, uint64_t n, uint64_t d, bool* kept)
     *kept = after == n;
     return result;
 }
+
+uint64_t shifted_by(void (*helper)(), uint64_t x, uint16_t n)
+{
+    uint16_t out[4];
+    arith_shift64(helper, &x, n, out);
+    uint64_t result = 0;
+    for (int16_t i = 3; i >= 0; --i) {
+        result = (result << 16) | out[i];
+    }
+    return result;
+}
+uint64_t edge_ashl64(uint64_t a, uint16_t n)
+{
+    return shifted_by(__ashldi3, a, n);
+}
+uint64_t edge_lshr64(uint64_t a, uint16_t n)
+{
+    return shifted_by(__lshrdi3, a, n);
+}
+int64_t edge_ashr64(int64_t a, uint16_t n)
+{
+    return static_cast<int64_t>(shifted_by(__ashrdi3, static_cast<uint64_t>(a), n));
+}
 #else
 // what mspabi.S says of them: x / 0 is all ones and x % 0 is x, signed or
 // not; the most negative number by -1 is itself, remainder 0; a shift by the
@@ -574,9 +644,15 @@ uint64_t edge64(Builtin64 which, uint64_t n, uint64_t d, bool* kept)
 }
 #endif
 
-const uint16_t edge_divisors16[] = {0x0000, 0xFFFF, 0x0001};
-const uint32_t edge_divisors32[] = {0x00000000, 0xFFFFFFFF, 0x00000001};
-const uint64_t edge_divisors64[] = {0x0000000000000000, 0xFFFFFFFFFFFFFFFF, 0x0000000000000001};
+// the divisors where C has no answer, and others that leave a remainder of either sign
+// (for 32 bits, one of more than 16 bits too)
+const uint16_t edge_divisors16[] = {0x0000, 0xFFFF, 0x0001, 0x0007, 0xFFF9};
+const uint32_t edge_divisors32[] = {0x00000000, 0xFFFFFFFF, 0x00000001, 0x00000007, 0xFFFFFFF9,
+                                    0x00123457, 0xFFEDCBA9};
+// for 64 bits also a word of each place alone (the helpers test each for 0), then every value as well
+const uint64_t edge_divisors64[] = {0x0000000000000000, 0xFFFFFFFFFFFFFFFF, 0x0000000000000001,
+                                    0x0000000000000007, 0xFFFFFFFFFFFFFFF9, 0x0000000000010000,
+                                    0x0000000100000000, 0x0001000000000000};
 const uint16_t edge_counts[] = {31, 32, 33, 63, 64, 65, 255, 256, 0xFFFF};
 
 void edges()
@@ -617,11 +693,10 @@ void edges()
     begin_group(
         "the 64-bit helpers called as LLVM calls them: a b | * | / % unsigned | / % signed | r8-r11 kept");
     for (size_t i = 0; i < count(values64); ++i) {
-        for (size_t j = 0; j < count(edge_divisors64) + 1; ++j) {
+        for (size_t j = 0; j < count(edge_divisors64) + count(values64); ++j) {
             const uint64_t a = opaque(values64[i]);
-            // the divisors where C has no answer, and one operand more from the table for *
-            const uint64_t b =
-                opaque(j < count(edge_divisors64) ? edge_divisors64[j] : values64[count(values64) - 1 - i]);
+            const uint64_t b = opaque(j < count(edge_divisors64) ? edge_divisors64[j]
+                                                                 : values64[j - count(edge_divisors64)]);
             put64(a);
             put64(b);
             put_text(" |");

@@ -419,6 +419,8 @@ class BasePointer(unittest.TestCase):
                  (("mov 2(r13), r12", "push.b r14", "mov 4(r13), r15"), 2),
                  (("mov 2(r13), r12", "push sp", "mov 4(r13), r15"), 2),
                  (("mov 2(sp), r12", "push r14", "mov 4(sp), r15"), 2),
+                 # @SP+ as a source is a pop too
+                 (("mov 2(sp), r12", "add @sp+, r14", "mov 4(sp), r15"), 2),
                  # a call, reti and the status word's routine may change BP
                  (("mov 2(r13), r12", "call #g", "mov 4(r13), r14"), 2),
                  (("mov 2(r13), r12", "reti", "mov 4(r13), r14"), 2),
@@ -427,6 +429,67 @@ class BasePointer(unittest.TestCase):
             with self.subTest(lines=lines):
                 base = "%sp" if "2(sp)" in lines[0] else "%cx"
                 self.assertEqual(translate(*lines).count(f"mov {base}, %bp"), copies)
+
+
+class Immediates(unittest.TestCase):
+    def test_a_byte_takes_the_low_byte_of_its_immediate_and_dadd_the_high_one_too(self):
+        cases = [("mov.b #0x1234, r12", ["movw $52, %bx"]),
+                 ("mov.b #0x1234, &g", ["movb $52, g"]),
+                 ("add.b #0xff80, r12", ["addb $-128, %bl", "mov $0, %bh"]),
+                 ("dadd #0x1234, r12", ["mov %bx, %ax", "clc", "adcb $52, %al", "daa", "xchg %al, %ah",
+                                        "adcb $18, %al", "daa", "xchg %al, %ah", "xchg %ax, %bx"]),
+                 # a symbol's bytes are not known: through memory
+                 ("dadd #g, r12", ["mov $g, %ax", "mov %ax, __msp_tmp", "mov %bx, %ax", "clc", "adcb __msp_tmp, %al",
+                                   "daa", "xchg %al, %ah", "adcb __msp_tmp+1, %al", "daa", "xchg %al, %ah",
+                                   "xchg %ax, %bx"])]
+        for line, want in cases:
+            with self.subTest(line=line):
+                # clrc: dadd reads C, which the clc stands for
+                self.assertEqual(code_lines(translate("clrc", line)), want)
+
+
+class Increments(unittest.TestCase):
+    def test_each_step_of_rn_plus_costs_what_its_home_and_the_kept_flags_allow(self):
+        # inc where FLAGS may change (a word in memory only by 1), lea in a base register, else through BP
+        cases = [(("mov @r12+, r13",), ["movw (%bx), %cx", "inc %bx", "inc %bx"]),
+                 (("mov @r14+, r13",), ["mov %dx, %bp", "movw (%bp), %cx", "inc %dx", "inc %dx"]),
+                 (("mov.b @r4+, r13",), ["mov __msp_r4, %bp", "movb (%bp), %cl", "mov $0, %ch", "incw __msp_r4"]),
+                 (("mov @r4+, r13",), ["mov __msp_r4, %bp", "movw (%bp), %cx", "mov __msp_r4, %bp", "lea 2(%bp), %bp",
+                                       "mov %bp, __msp_r4"]),
+                 # Z of the cmp kept in FLAGS across the step
+                 (("cmp r14, r15", "mov @r12+, r13", "jeq f"),
+                  ["cmpw %dx, __msp_r15", "movw (%bx), %cx", "lea 2(%bx), %bx", "je f"]),
+                 (("cmp r14, r15", "mov @r10+, r13", "jeq f"),
+                  ["cmpw %dx, __msp_r15", "movw (%si), %cx", "lea 2(%si), %si", "je f"]),
+                 (("cmp r14, r15", "mov @r14+, r13", "jeq f"),
+                  ["cmpw %dx, __msp_r15", "mov %dx, %bp", "movw (%bp), %cx", "mov %dx, %bp", "lea 2(%bp), %bp",
+                   "mov %bp, %dx", "je f"]),
+                 (("cmp r14, r15", "mov.b @r4+, r13", "jeq f"),
+                  ["cmpw %dx, __msp_r15", "mov __msp_r4, %bp", "movb (%bp), %cl", "mov $0, %ch", "mov __msp_r4, %bp",
+                   "lea 1(%bp), %bp", "mov %bp, __msp_r4", "je f"])]
+        for lines, want in cases:
+            with self.subTest(lines=lines):
+                self.assertEqual(code_lines(translate(*lines)), want)
+
+    def test_dadd_sets_a_source_through_bp_aside_only_where_its_destination_needs_bp(self):
+        cases = [("r12", False), ("4(r12)", False), ("&g", False), ("g(sr)", False), ("4(r5)", True), ("4(r4)", True)]
+        for dst, aside in cases:
+            with self.subTest(dst=dst):
+                self.assertEqual("__msp_tmp" in translate("clrc", f"dadd 2(r4), {dst}"), aside)
+
+
+class Addresses(unittest.TestCase):
+    def test_sr_is_an_address_only_indexed(self):
+        # @SR and @SR+ are the constants 4 and 8, which a source takes before it asks for an address
+        import x86
+        from isa import Instruction, Operand
+        insn = Instruction("mov", False, Operand("indirect", 2, None, "@sr"), Operand("reg", 12, None, "r12"), 7, "", "mov")
+        code = x86.Code(None, insn, dict.fromkeys(x86.FLAGS), set(), None)
+        self.assertEqual(x86.memory_operand(code, Operand("indexed", 2, "g", "g(sr)")), (x86.Loc("mem", "g"), None))
+        for mode in ("indirect", "autoinc"):
+            with self.subTest(mode=mode), self.assertRaisesRegex(TranslateError, "is not an address"):
+                x86.memory_operand(code, Operand(mode, 2, None, "@sr"))
+        self.assertEqual(code_lines(translate("mov @sr, r12", "mov @sr+, r13")), ["movw $4, %bx", "movw $8, %cx"])
 
 
 class Registers(unittest.TestCase):
