@@ -463,7 +463,6 @@ def rule_rrc(code, insn, live_out):
         return
     byte = insn.byte
     if code.need(C) == 0:
-        code.operating()
         code.emit(f"shr{suffix(byte)} {target.sized(byte)}", "all")
         set_flags(code, {C: "CF", Z: "ZF", N: "SF", V: None}, live_out)
     else:

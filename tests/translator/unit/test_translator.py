@@ -42,6 +42,8 @@ class Refusals(unittest.TestCase):
         ("add r12, r3", "into R3"),
         ("cmp r12, r3", "into R3"),
         ("add #1, r2", "into SR"),
+        ("mov #g, sr", "into SR: not a number"),
+        ("bis #g, sr", "into SR: not a number"),
         ("xor r12, r2", "into SR"),
         ("mov #0x10, r2", "low-power"),
         ("bis #0x0200, r2", "reserved"),
@@ -377,6 +379,15 @@ class ShortForms(unittest.TestCase):
         (("tst r12",), ["test %bx, %bx"]), (("tst r4",), ["cmpw $0, __msp_r4"]),
         (("tst r12", "jc f"), ["test %bx, %bx", "jnc f"]), (("tst r12", "jge f"), ["test %bx, %bx", "jge f"]),
         (("tst r12", "jl f"), ["test %bx, %bx", "jl f"]),
+        # jge and jl with V or N set or cleared in SR: N xor V as one bit of FLAGS, or known
+        (("tst r12", "bis #0x100, sr", "jge f"), ["test %bx, %bx", "js f"]),
+        (("tst r12", "bis #0x100, sr", "jl f"), ["test %bx, %bx", "jns f"]),
+        (("tst r12", "bic #0x100, sr", "jge f"), ["test %bx, %bx", "jns f"]),
+        (("tst r12", "bic #0x100, sr", "jl f"), ["test %bx, %bx", "js f"]),
+        (("tst r12", "bis #4, sr", "jge f"), ["test %bx, %bx", "jo f"]),
+        (("tst r12", "bic #4, sr", "jl f"), ["test %bx, %bx", "jo f"]),
+        (("tst r12", "bis #0x104, sr", "jge f"), ["test %bx, %bx", "jmp f"]),
+        (("tst r12", "bis #0x104, sr", "jl f"), ["test %bx, %bx"]),
         (("and r12, r13", "jge f"), ["andw %bx, %cx", "jge f"]), (("bit r12, r13", "jl f"), ["testw %bx, %cx", "jl f"]),
         (("inc.b r10",), ["mov %si, %ax", "addb $1, %al", "mov $0, %ah", "xchg %ax, %si"]),
         (("inc.b r12",), ["inc %bl", "mov $0, %bh"]),
@@ -410,8 +421,15 @@ class BasePointer(unittest.TestCase):
                  (("mov 2(r13), r12", "xor r14, r15", "mov 4(r13), r4", "jge f"), 2),
                  # SP made even with FLAGS kept: through BP, whose copy of r13 is gone
                  (("cmp r12, r13", "mov 2(r13), r12", "mov r14, sp", "mov 4(r13), r15", "jeq f"), 2),
-                 # a result stored into the register BP copies
+                 # a result stored into the register BP copies, or into memory through it
                  (("mov 2(r13), r12", "add r14, r13", "mov 4(r13), r15"), 2),
+                 (("mov 2(r13), r12", "clrc", "dadd r14, r13", "mov 4(r13), r15"), 2),
+                 (("mov 2(r13), r12", "rra r13", "mov 4(r13), r15"), 2),
+                 (("mov 2(r13), r12", "rra 2(r13)", "mov 4(r13), r15"), 1),
+                 (("mov 2(r13), r12", "swpb r13", "mov 4(r13), r15"), 2),
+                 (("mov 2(r13), r12", "swpb 2(r13)", "mov 4(r13), r15"), 1),
+                 (("mov 2(r13), r12", "sxt r13", "mov 4(r13), r15"), 2),
+                 (("mov 2(r13), r12", "sxt 2(r13)", "mov 4(r13), r15"), 1),
                  # the carry kept aside in BP while Z and N are worked out
                  (("mov 2(r13), r12", "add r14, r15", "dadd r14, r15", "mov 4(r13), r4", "jeq f"), 2),
                  (("mov 2(r13), r12", "add r14, r15", "rrc.b r10", "mov 4(r13), r5", "jeq f"), 2),
@@ -448,7 +466,9 @@ class Immediates(unittest.TestCase):
                 self.assertEqual(code_lines(translate("clrc", line)), want)
 
 
-class Increments(unittest.TestCase):
+class Shapes(unittest.TestCase):
+    """Where several translations would be right, the one chosen: the shortest that keeps what must be kept."""
+
     def test_each_step_of_rn_plus_costs_what_its_home_and_the_kept_flags_allow(self):
         # inc where FLAGS may change (a word in memory only by 1), lea in a base register, else through BP
         cases = [(("mov @r12+, r13",), ["movw (%bx), %cx", "inc %bx", "inc %bx"]),
@@ -472,10 +492,47 @@ class Increments(unittest.TestCase):
                 self.assertEqual(code_lines(translate(*lines)), want)
 
     def test_dadd_sets_a_source_through_bp_aside_only_where_its_destination_needs_bp(self):
-        cases = [("r12", False), ("4(r12)", False), ("&g", False), ("g(sr)", False), ("4(r5)", True), ("4(r4)", True)]
-        for dst, aside in cases:
-            with self.subTest(dst=dst):
-                self.assertEqual("__msp_tmp" in translate("clrc", f"dadd 2(r4), {dst}"), aside)
+        cases = [("2(r4)", "r12", False), ("2(r4)", "4(r12)", False), ("2(r4)", "&g", False),
+                 ("2(r4)", "g(sr)", False), ("2(r4)", "4(r5)", True), ("2(r4)", "4(r4)", True), ("@r4", "4(r5)", True),
+                 ("2(r12)", "4(r5)", False), ("#5", "4(r5)", False), ("r14", "4(r5)", False)]
+        for src, dst, aside in cases:
+            with self.subTest(src=src, dst=dst):
+                self.assertEqual("__msp_tmp" in translate("clrc", f"dadd {src}, {dst}"), aside)
+
+    def test_rotations_and_dadd_whole(self):
+        # V after rra is 0, as OF after sar; rrc's sbb/rcl keeps C while Z and N are tested
+        cases = [(("sxt r12", "jge f"), ["movb %bl, %al", "cbw", "test %ax, %ax", "xchg %ax, %bx", "jge f"]),
+                 (("push.b r12",), ["mov %bl, %al", "mov %sp, %bp", "lea -2(%bp), %sp", "mov %al, -2(%bp)"]),
+                 # a byte read as a byte: a word could run past the segment's end
+                 (("push.b 2(r12)",), ["mov 2(%bx), %al", "mov %sp, %bp", "lea -2(%bp), %sp", "mov %al, -2(%bp)"]),
+                 (("call r12",), ["call *%bx"]), (("call 2(r12)",), ["call *2(%bx)"]), (("call &g",), ["call *g"]),
+                 (("call @r12+",), ["mov (%bx), %ax", "inc %bx", "inc %bx", "call *%ax"]),
+                 (("swpb r12",), ["xchg %bl, %bh"]),
+                 (("swpb r4",), ["mov __msp_r4, %ax", "xchg %al, %ah", "mov %ax, __msp_r4"]),
+                 (("rra r12", "jge f"), ["sarw %bx", "jge f"]),
+                 (("rra.b r4", "jge f"), ["sarb __msp_r4", "movb $0, __msp_r4+1", "jge f"]),
+                 (("setc", "rrc r12", "jc f"), ["stc", "rcrw %bx", "jc f"]),
+                 (("setc", "rrc r12", "jn f"), ["stc", "rcrw %bx", "sbb %ax, %ax", "test %bx, %bx", "rcl %ax", "js f"]),
+                 (("setc", "rrc r4", "jn f"),
+                  ["stc", "rcrw __msp_r4", "sbb %ax, %ax", "cmpw $0, __msp_r4", "rcl %ax", "js f"]),
+                 (("clrc", "dadd r14, r12", "jc f"), ["mov %bx, %ax", "clc", "adcb %dl, %al", "daa", "xchg %al, %ah",
+                                                      "adcb %dh, %al", "daa", "xchg %al, %ah", "xchg %ax, %bx", "jc f"]),
+                 (("clrc", "dadd r14, r4", "jc f"),
+                  ["mov __msp_r4, %ax", "clc", "adcb %dl, %al", "daa", "xchg %al, %ah", "adcb %dh, %al", "daa",
+                   "xchg %al, %ah", "mov %ax, __msp_r4", "jc f"])]
+        for lines, want in cases:
+            with self.subTest(lines=lines):
+                self.assertEqual(code_lines(translate(*lines)), want)
+
+    def test_reti_restores_sr_through_its_routine(self):
+        out = translate("reti")
+        self.assertEqual(code_lines(out)[:3], ["pop %ax", "call __msp_sr_set", "ret"])
+        self.assertIn("\n__msp_sr_set:\n", out)
+
+    def test_dadd_works_out_z_and_n_of_the_word_only_where_one_is_read(self):
+        for jump, tested in (("jn f", True), ("jeq f", True), ("jne f", True), ("jc f", False)):
+            with self.subTest(jump=jump):
+                self.assertEqual("test %ax, %ax" in code_lines(translate("clrc", "dadd r14, r12", jump)), tested)
 
 
 class Addresses(unittest.TestCase):
