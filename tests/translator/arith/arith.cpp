@@ -407,8 +407,8 @@ void overflow_line64(uint64_t a, uint64_t b)
 }
 
 // products whose high half differs from the sign of the low half in one word alone
-const uint64_t wide64[] = {0x0000000100000000, 0x0000010000000000, 0x0001000000000000, 0x0100000000000000,
-                           0xFFFF000000000000, 0xFFFFFF0000000000};
+const uint64_t wide64[] = {0x0000000100000000, 0x0000010000000000, 0x0001000000000000,
+                           0x0100000000000000, 0xFFFF000000000000, 0xFFFFFF0000000000};
 
 void overflows()
 {
@@ -647,8 +647,8 @@ uint64_t edge64(Builtin64 which, uint64_t n, uint64_t d, bool* kept)
 // the divisors where C has no answer, and others that leave a remainder of either sign
 // (for 32 bits, one of more than 16 bits too)
 const uint16_t edge_divisors16[] = {0x0000, 0xFFFF, 0x0001, 0x0007, 0xFFF9};
-const uint32_t edge_divisors32[] = {0x00000000, 0xFFFFFFFF, 0x00000001, 0x00000007, 0xFFFFFFF9,
-                                    0x00123457, 0xFFEDCBA9};
+const uint32_t edge_divisors32[] = {0x00000000, 0xFFFFFFFF, 0x00000001, 0x00000007,
+                                    0xFFFFFFF9, 0x00123457, 0xFFEDCBA9};
 // for 64 bits also a word of each place alone (the helpers test each for 0), then every value as well
 const uint64_t edge_divisors64[] = {0x0000000000000000, 0xFFFFFFFFFFFFFFFF, 0x0000000000000001,
                                     0x0000000000000007, 0xFFFFFFFFFFFFFFF9, 0x0000000000010000,
