@@ -152,7 +152,6 @@ def special_destination(code, insn, allowed=()):
         return True
     names = {PC: "PC", SR: "SR", CG: "R3"}
     code.fail(f"{insn.op} into {names[dst.reg]} cannot be translated with certainty")
-    return True
 
 
 # --- the rules
