@@ -354,12 +354,13 @@ void quads()
 }
 
 #ifndef __MSP430__
-// what mspabi.S's __mulosi4 gives: the wrapped product, *overflow 1 where it does not fit, else 0
+// what mspabi.S's __mulosi4 and __mulodi4 give: the wrapped product, *overflow 1 where it does
+// not fit, else 0
 int32_t edge_mulosi4(int32_t a, int32_t b, int16_t* overflow)
 {
-    const int64_t product = static_cast<int64_t>(a) * b;
-    *overflow = product != static_cast<int32_t>(product);
-    return static_cast<int32_t>(product);
+    int32_t product;
+    *overflow = __builtin_mul_overflow(a, b, &product);
+    return product;
 }
 int64_t edge_mulodi4(int64_t a, int64_t b, int16_t* overflow)
 {

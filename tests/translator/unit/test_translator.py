@@ -449,45 +449,62 @@ class BasePointer(unittest.TestCase):
                 self.assertEqual(translate(*lines).count(f"mov {base}, %bp"), copies)
 
 
-class Immediates(unittest.TestCase):
-    def test_a_byte_takes_the_low_byte_of_its_immediate_and_dadd_the_high_one_too(self):
-        cases = [("mov.b #0x1234, r12", ["movw $52, %bx"]),
-                 ("mov.b #0x1234, &g", ["movb $52, g"]),
-                 ("add.b #0xff80, r12", ["addb $-128, %bl", "mov $0, %bh"]),
-                 ("dadd #0x1234, r12", ["mov %bx, %ax", "clc", "adcb $52, %al", "daa", "xchg %al, %ah",
-                                        "adcb $18, %al", "daa", "xchg %al, %ah", "xchg %ax, %bx"]),
-                 # a symbol's bytes are not known: through memory
-                 ("dadd #g, r12", ["mov $g, %ax", "mov %ax, __msp_tmp", "mov %bx, %ax", "clc", "adcb __msp_tmp, %al",
-                                   "daa", "xchg %al, %ah", "adcb __msp_tmp+1, %al", "daa", "xchg %al, %ah",
-                                   "xchg %ax, %bx"])]
-        for line, want in cases:
-            with self.subTest(line=line):
-                # clrc: dadd reads C, which the clc stands for
-                self.assertEqual(code_lines(translate("clrc", line)), want)
-
-
 class Shapes(unittest.TestCase):
     """Where several translations would be right, the one chosen: the shortest that keeps what must be kept."""
 
-    def test_each_step_of_rn_plus_costs_what_its_home_and_the_kept_flags_allow(self):
-        # inc where FLAGS may change (a word in memory only by 1), lea in a base register, else through BP
-        cases = [(("mov @r12+, r13",), ["movw (%bx), %cx", "inc %bx", "inc %bx"]),
-                 (("mov @r14+, r13",), ["mov %dx, %bp", "movw (%bp), %cx", "inc %dx", "inc %dx"]),
-                 (("mov.b @r4+, r13",), ["mov __msp_r4, %bp", "movb (%bp), %cl", "mov $0, %ch", "incw __msp_r4"]),
-                 (("mov @r4+, r13",), ["mov __msp_r4, %bp", "movw (%bp), %cx", "mov __msp_r4, %bp", "lea 2(%bp), %bp",
-                                       "mov %bp, __msp_r4"]),
-                 # Z of the cmp kept in FLAGS across the step
-                 (("cmp r14, r15", "mov @r12+, r13", "jeq f"),
-                  ["cmpw %dx, __msp_r15", "movw (%bx), %cx", "lea 2(%bx), %bx", "je f"]),
-                 (("cmp r14, r15", "mov @r10+, r13", "jeq f"),
-                  ["cmpw %dx, __msp_r15", "movw (%si), %cx", "lea 2(%si), %si", "je f"]),
-                 (("cmp r14, r15", "mov @r14+, r13", "jeq f"),
-                  ["cmpw %dx, __msp_r15", "mov %dx, %bp", "movw (%bp), %cx", "mov %dx, %bp", "lea 2(%bp), %bp",
-                   "mov %bp, %dx", "je f"]),
-                 (("cmp r14, r15", "mov.b @r4+, r13", "jeq f"),
-                  ["cmpw %dx, __msp_r15", "mov __msp_r4, %bp", "movb (%bp), %cl", "mov $0, %ch", "mov __msp_r4, %bp",
-                   "lea 1(%bp), %bp", "mov %bp, __msp_r4", "je f"])]
-        for lines, want in cases:
+    CASES = [
+        # each step of @Rn+: inc where FLAGS may change (a word in memory only by 1), lea in a base
+        # register, else through BP
+        (("mov @r12+, r13",), ["movw (%bx), %cx", "inc %bx", "inc %bx"]),
+        (("mov @r14+, r13",), ["mov %dx, %bp", "movw (%bp), %cx", "inc %dx", "inc %dx"]),
+        (("mov.b @r4+, r13",), ["mov __msp_r4, %bp", "movb (%bp), %cl", "mov $0, %ch", "incw __msp_r4"]),
+        (("mov @r4+, r13",), ["mov __msp_r4, %bp", "movw (%bp), %cx", "mov __msp_r4, %bp", "lea 2(%bp), %bp",
+                              "mov %bp, __msp_r4"]),
+        # Z of the cmp kept in FLAGS across the step
+        (("cmp r14, r15", "mov @r12+, r13", "jeq f"),
+         ["cmpw %dx, __msp_r15", "movw (%bx), %cx", "lea 2(%bx), %bx", "je f"]),
+        (("cmp r14, r15", "mov @r10+, r13", "jeq f"),
+         ["cmpw %dx, __msp_r15", "movw (%si), %cx", "lea 2(%si), %si", "je f"]),
+        (("cmp r14, r15", "mov @r14+, r13", "jeq f"),
+         ["cmpw %dx, __msp_r15", "mov %dx, %bp", "movw (%bp), %cx", "mov %dx, %bp", "lea 2(%bp), %bp",
+          "mov %bp, %dx", "je f"]),
+        (("cmp r14, r15", "mov.b @r4+, r13", "jeq f"),
+         ["cmpw %dx, __msp_r15", "mov __msp_r4, %bp", "movb (%bp), %cl", "mov $0, %ch", "mov __msp_r4, %bp",
+          "lea 1(%bp), %bp", "mov %bp, __msp_r4", "je f"]),
+        # a byte takes the low byte of its immediate, dadd the high one too (clrc: dadd reads C,
+        # which the clc stands for)
+        (("clrc", "mov.b #0x1234, r12"), ["movw $52, %bx"]),
+        (("clrc", "mov.b #0x1234, &g"), ["movb $52, g"]),
+        (("clrc", "add.b #0xff80, r12"), ["addb $-128, %bl", "mov $0, %bh"]),
+        (("clrc", "dadd #0x1234, r12"), ["mov %bx, %ax", "clc", "adcb $52, %al", "daa", "xchg %al, %ah",
+                                         "adcb $18, %al", "daa", "xchg %al, %ah", "xchg %ax, %bx"]),
+        # a symbol's bytes are not known: through memory
+        (("clrc", "dadd #g, r12"), ["mov $g, %ax", "mov %ax, __msp_tmp", "mov %bx, %ax", "clc", "adcb __msp_tmp, %al",
+                                    "daa", "xchg %al, %ah", "adcb __msp_tmp+1, %al", "daa", "xchg %al, %ah",
+                                    "xchg %ax, %bx"]),
+        # V after sxt and rra is 0, as OF after test and sar
+        (("sxt r12", "jge f"), ["movb %bl, %al", "cbw", "test %ax, %ax", "xchg %ax, %bx", "jge f"]),
+        (("rra r12", "jge f"), ["sarw %bx", "jge f"]),
+        (("rra.b r4", "jge f"), ["sarb __msp_r4", "movb $0, __msp_r4+1", "jge f"]),
+        (("push.b r12",), ["mov %bl, %al", "mov %sp, %bp", "lea -2(%bp), %sp", "mov %al, -2(%bp)"]),
+        # a byte read as a byte: a word could run past the segment's end
+        (("push.b 2(r12)",), ["mov 2(%bx), %al", "mov %sp, %bp", "lea -2(%bp), %sp", "mov %al, -2(%bp)"]),
+        (("call r12",), ["call *%bx"]), (("call 2(r12)",), ["call *2(%bx)"]), (("call &g",), ["call *g"]),
+        (("call @r12+",), ["mov (%bx), %ax", "inc %bx", "inc %bx", "call *%ax"]),
+        (("swpb r12",), ["xchg %bl, %bh"]),
+        (("swpb r4",), ["mov __msp_r4, %ax", "xchg %al, %ah", "mov %ax, __msp_r4"]),
+        # rrc's sbb/rcl keeps C while Z and N are tested
+        (("setc", "rrc r12", "jc f"), ["stc", "rcrw %bx", "jc f"]),
+        (("setc", "rrc r12", "jn f"), ["stc", "rcrw %bx", "sbb %ax, %ax", "test %bx, %bx", "rcl %ax", "js f"]),
+        (("setc", "rrc r4", "jn f"), ["stc", "rcrw __msp_r4", "sbb %ax, %ax", "cmpw $0, __msp_r4", "rcl %ax", "js f"]),
+        (("clrc", "dadd r14, r12", "jc f"), ["mov %bx, %ax", "clc", "adcb %dl, %al", "daa", "xchg %al, %ah",
+                                             "adcb %dh, %al", "daa", "xchg %al, %ah", "xchg %ax, %bx", "jc f"]),
+        (("clrc", "dadd r14, r4", "jc f"), ["mov __msp_r4, %ax", "clc", "adcb %dl, %al", "daa", "xchg %al, %ah",
+                                            "adcb %dh, %al", "daa", "xchg %al, %ah", "mov %ax, __msp_r4", "jc f"]),
+    ]
+
+    def test_each(self):
+        for lines, want in self.CASES:
             with self.subTest(lines=lines):
                 self.assertEqual(code_lines(translate(*lines)), want)
 
@@ -498,31 +515,6 @@ class Shapes(unittest.TestCase):
         for src, dst, aside in cases:
             with self.subTest(src=src, dst=dst):
                 self.assertEqual("__msp_tmp" in translate("clrc", f"dadd {src}, {dst}"), aside)
-
-    def test_rotations_and_dadd_whole(self):
-        # V after rra is 0, as OF after sar; rrc's sbb/rcl keeps C while Z and N are tested
-        cases = [(("sxt r12", "jge f"), ["movb %bl, %al", "cbw", "test %ax, %ax", "xchg %ax, %bx", "jge f"]),
-                 (("push.b r12",), ["mov %bl, %al", "mov %sp, %bp", "lea -2(%bp), %sp", "mov %al, -2(%bp)"]),
-                 # a byte read as a byte: a word could run past the segment's end
-                 (("push.b 2(r12)",), ["mov 2(%bx), %al", "mov %sp, %bp", "lea -2(%bp), %sp", "mov %al, -2(%bp)"]),
-                 (("call r12",), ["call *%bx"]), (("call 2(r12)",), ["call *2(%bx)"]), (("call &g",), ["call *g"]),
-                 (("call @r12+",), ["mov (%bx), %ax", "inc %bx", "inc %bx", "call *%ax"]),
-                 (("swpb r12",), ["xchg %bl, %bh"]),
-                 (("swpb r4",), ["mov __msp_r4, %ax", "xchg %al, %ah", "mov %ax, __msp_r4"]),
-                 (("rra r12", "jge f"), ["sarw %bx", "jge f"]),
-                 (("rra.b r4", "jge f"), ["sarb __msp_r4", "movb $0, __msp_r4+1", "jge f"]),
-                 (("setc", "rrc r12", "jc f"), ["stc", "rcrw %bx", "jc f"]),
-                 (("setc", "rrc r12", "jn f"), ["stc", "rcrw %bx", "sbb %ax, %ax", "test %bx, %bx", "rcl %ax", "js f"]),
-                 (("setc", "rrc r4", "jn f"),
-                  ["stc", "rcrw __msp_r4", "sbb %ax, %ax", "cmpw $0, __msp_r4", "rcl %ax", "js f"]),
-                 (("clrc", "dadd r14, r12", "jc f"), ["mov %bx, %ax", "clc", "adcb %dl, %al", "daa", "xchg %al, %ah",
-                                                      "adcb %dh, %al", "daa", "xchg %al, %ah", "xchg %ax, %bx", "jc f"]),
-                 (("clrc", "dadd r14, r4", "jc f"),
-                  ["mov __msp_r4, %ax", "clc", "adcb %dl, %al", "daa", "xchg %al, %ah", "adcb %dh, %al", "daa",
-                   "xchg %al, %ah", "mov %ax, __msp_r4", "jc f"])]
-        for lines, want in cases:
-            with self.subTest(lines=lines):
-                self.assertEqual(code_lines(translate(*lines)), want)
 
     def test_reti_restores_sr_through_its_routine(self):
         out = translate("reti")
