@@ -15,6 +15,7 @@ import flags as F  # noqa: E402
 import msp430_to_8086 as translator  # noqa: E402
 import x86  # noqa: E402
 import cases as K  # noqa: E402
+import forms  # noqa: E402
 
 ARITHMETIC = {"CF", "PF", "AF", "ZF", "SF", "OF"}
 # The FLAGS bits each instruction writes (set, cleared or left undefined), from
@@ -71,11 +72,10 @@ def emitted_effects():
             if case.form in seen:
                 continue
             seen.add(case.form)
-            body = [line if line.strip().endswith(":") else "\t" + line.strip() for line in case.body]
-            try:
-                translator.translate_text("\t.text\nf:\n" + "\n".join(body) + "\n\tret\n")
-            except Exception:
-                pass  # a refusal: the forms test's business
+            # in the forms test's own frame, where every form translates: any error here is a fault
+            text = "\n".join(forms.HEADER + forms.case_code(case) + ["\t.section\t.rodata",
+                                                                   f"\t.word\tfx_case_{case.id}", ""])
+            translator.translate_text(text)
     finally:
         x86.Code.emit = original
     return used
