@@ -22,6 +22,9 @@ SR_BIT = {C: 0x0001, Z: 0x0002, N: 0x0004, V: 0x0100}
 SR_GIE = 0x0008           # general interrupt enable
 SR_LOW_POWER = 0x00F0     # CPUOFF, OSCOFF, SCG0, SCG1
 
+HERE = (".", "$")         # the location counter, as GNU as and LLVM write it
+COUNTS = "counts MSP430 code bytes, which the 8086 code does not keep"
+
 
 class TranslateError(Exception):
     """What cannot be translated with certainty, with the line it is on."""
@@ -262,9 +265,11 @@ def parse_instruction(line, mnemonic, operand_text):
         if suffix or len(operands) != 1:
             raise TranslateError(line, f"a jump takes one label: {text}")
         target = operands[0]
-        # only a label: an offset from $ counts MSP430 instruction bytes
+        if target in HERE:
+            raise TranslateError(line, f"a jump to {target} {COUNTS}: {target} is an address in the MSP430 code")
         if not re.match(r"^[A-Za-z_.][\w.$]*$", target):
-            raise TranslateError(line, f"a jump's target must be a label, not {target}")
+            raise TranslateError(line, f"a jump's target must be a label, not {target}: a number or an offset "
+                                 f"{COUNTS}")
         return Jump(JUMP_ALIASES.get(base, base), target, line, text, written)
 
     if base in EMULATED_BARE:

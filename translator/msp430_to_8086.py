@@ -12,8 +12,9 @@ rules for the status bits.
 import argparse
 import re
 import sys
+from dataclasses import dataclass
 
-from isa import PC, SP, Instruction, Jump, TranslateError, parse_instruction
+from isa import COUNTS, HERE, PC, SP, Instruction, Jump, TranslateError, parse_instruction
 import flags as F
 import rules
 import x86
@@ -41,11 +42,17 @@ CALLEE_SAVED = range(4, 11)
 def strip_comment(text):
     """The line without its ; comment (a ; inside a string stays)."""
     quoted = False
-    for i, ch in enumerate(text):
-        if ch == '"' and (i == 0 or text[i - 1] != "\\"):
+    i = 0
+    while i < len(text):
+        ch = text[i]
+        if quoted and ch == "\\":
+            i += 2                 # whatever is escaped, a quote or a backslash, is no quote
+            continue
+        if ch == '"':
             quoted = not quoted
         elif ch == ";" and not quoted:
             return text[:i]
+        i += 1
     return text
 
 
@@ -94,9 +101,29 @@ class Translator:
         self.helpers.add(name)
 
 
+@dataclass
+class Label:
+    name: str
+    line: int
+    code: bool            # defined in a code section
+
+
+@dataclass
+class Directive:
+    text: str             # as it is written out
+    name: str             # .short, .section, ...
+    line: int
+    code: bool            # in a code section
+
+
+@dataclass
+class Statement:
+    node: object          # Instruction, Jump or Group
+    line: int
+
+
 def parse(text):
-    """The lines as items: ("label", name), ("directive", text, name),
-    ("code", Instruction | Jump), each with its line number."""
+    """The lines as items: Label, Directive and Statement records."""
     items = []
     section_is_code = True
     dropping = False
@@ -107,7 +134,7 @@ def parse(text):
             if not match:
                 break
             if not dropping:
-                items.append(("label", match.group(1), number))
+                items.append(Label(match.group(1), number, section_is_code))
             line = line[match.end():].strip()
         if not line:
             continue
@@ -126,7 +153,7 @@ def parse(text):
                 raise TranslateError(number, f"directive not known: {name}")
             if name == ".file":
                 line = file_directive(number, rest)
-            items.append(("directive", line, name, number))
+            items.append(Directive(line, name, number, section_is_code))
             continue
         if dropping:
             continue
@@ -135,8 +162,53 @@ def parse(text):
         mnemonic, _, operands = line.partition(" ")
         mnemonic, _, tab_operands = mnemonic.partition("\t")
         operands = (tab_operands + " " + operands).strip()
-        items.append(("code", parse_instruction(number, mnemonic, operands), number))
+        items.append(Statement(parse_instruction(number, mnemonic, operands), number))
     return items
+
+
+TERM = re.compile(r"([-+]?)\s*(0x[0-9a-fA-F]+|[0-9]+|[A-Za-z_.$][\w.$]*)")
+
+
+def code_bytes_counted(expr, code_labels, in_code):
+    """Why an expression's value depends on how many bytes the MSP430 code
+    takes, or None: the 8086 code between two places differs in length."""
+    terms = TERM.findall(expr)
+    here = next((name for _, name in terms if name in HERE), None)
+    if in_code and here:
+        return f"{here} is an address in the MSP430 code"
+    code = [(sign, name) for sign, name in terms if name in code_labels]
+    if not code:
+        return None
+    if len(code) > 1:
+        return f"the distance between the code labels {code[0][1]} and {code[1][1]}"
+    numbers = sum(-int(name, 0) if sign == "-" else int(name, 0) for sign, name in terms if name[0].isdigit())
+    if code[0][0] != "-" and len(terms) == 1 + sum(1 for _, name in terms if name[0].isdigit()) and numbers == 0:
+        return None
+    return f"an offset from the code label {code[0][1]}"
+
+
+def refuse_counted_code_bytes(items):
+    """Refuses every operand and data word that counts MSP430 code bytes; the
+    code labels are known only once the whole file is read."""
+    code_labels = {item.name for item in items if isinstance(item, Label) and item.code}
+    for item in items:
+        if isinstance(item, Directive) and item.name in DATA:
+            values = [part for part in item.text[len(item.name):].split(",") if part.strip()]
+            if item.name in (".set", ".equ"):
+                values = values[1:]
+            for value in values:
+                why = code_bytes_counted(value, code_labels, item.code)
+                if why:
+                    raise TranslateError(item.line, f"{item.text} {COUNTS}: {why}")
+        elif isinstance(item, Statement) and isinstance(item.node, Instruction):
+            for operand in (item.node.src, item.node.dst):
+                if operand is None or operand.expr is None:
+                    continue
+                why = code_bytes_counted(operand.expr, code_labels, True)
+                if why:
+                    raise TranslateError(item.line, f"{operand.text} {COUNTS}: {why}")
+                if operand.mode != "immediate" and any(name in code_labels for _, name in TERM.findall(operand.expr)):
+                    raise TranslateError(item.line, f"{operand.text} reads the MSP430 code as data")
 
 
 def is_push(node):
@@ -156,27 +228,31 @@ def is_ret(node):
 
 def group_saves(items):
     """Runs of two or more pushes, or pops, of callee-saved registers become Groups."""
+    def node(j):
+        return items[j].node if j < len(items) and isinstance(items[j], Statement) else None
+
     out = []
     i = 0
     while i < len(items):
-        item = items[i]
-        if item[0] == "code" and (is_push(item[1]) or is_pop(item[1])):
-            test = is_push if is_push(item[1]) else is_pop
+        first = node(i)
+        if first is not None and (is_push(first) or is_pop(first)):
+            test = is_push if is_push(first) else is_pop
             j = i
-            while j < len(items) and items[j][0] == "code" and test(items[j][1]):
+            while node(j) is not None and test(node(j)):
                 j += 1
             if j - i >= 2:
-                nodes = [entry[1] for entry in items[i:j]]
-                regs = [node.src.reg if test is is_push else node.dst.reg for node in nodes]
-                ret = test is is_pop and j < len(items) and items[j][0] == "code" and is_ret(items[j][1])
-                text = "; ".join(node.text for node in nodes)
+                nodes = [node(k) for k in range(i, j)]
+                regs = [n.src.reg if test is is_push else n.dst.reg for n in nodes]
+                ret = test is is_pop and node(j) is not None and is_ret(node(j))
+                text = "; ".join(n.text for n in nodes)
                 if ret:
-                    text += "; " + items[j][1].text
+                    text += "; " + node(j).text
                     j += 1
-                out.append(("code", Group("push" if test is is_push else "pop", regs, ret, item[2], text), item[2]))
+                line = items[i].line
+                out.append(Statement(Group("push" if test is is_push else "pop", regs, ret, line, text), line))
                 i = j
                 continue
-        out.append(item)
+        out.append(items[i])
         i += 1
     return out
 
@@ -186,8 +262,8 @@ def choose_shared(items):
     routine together take fewer bytes than the instructions inline."""
     uses = {}
     for item in items:
-        if item[0] == "code" and isinstance(item[1], Group):
-            uses.setdefault(item[1].name, []).append(item[1])
+        if isinstance(item, Statement) and isinstance(item.node, Group):
+            uses.setdefault(item.node.name, []).append(item.node)
     shared = set()
     for name, groups in uses.items():
         inline = groups[0].inline_size()
@@ -243,21 +319,20 @@ class Program:
         globals_ = set()
         first_in_section = True
         for index, item in enumerate(items):
-            kind = item[0]
-            if kind == "label":
-                pending.append(item[1])
-            elif kind == "directive":
-                if item[2] in (".section", ".text", ".data", ".bss"):
+            if isinstance(item, Label):
+                pending.append(item.name)
+            elif isinstance(item, Directive):
+                if item.name in (".section", ".text", ".data", ".bss"):
                     first_in_section = True
                     for name in pending:
                         self.label_node[name] = None
                     pending = []
-                if item[2] in DATA:
-                    taken.update(SYMBOL.findall(item[1][len(item[2]):]))
-                if item[2] in GLOBAL:
-                    globals_.update(s.strip() for s in item[1][len(item[2]):].split(","))
+                if item.name in DATA:
+                    taken.update(SYMBOL.findall(item.text[len(item.name):]))
+                if item.name in GLOBAL:
+                    globals_.update(s.strip() for s in item.text[len(item.name):].split(","))
             else:
-                node = item[1]
+                node = item.node
                 number = len(self.nodes)
                 for name in pending:
                     self.label_node[name] = number
@@ -461,18 +536,16 @@ def render(items, program, codes, translator, shared):
     node_of_item = {index: i for i, (index, _) in enumerate(program.nodes)}
     groups = {}
     for index, item in enumerate(items):
-        kind = item[0]
-        if kind == "label":
-            out.append(f"{item[1]}:")
-        elif kind == "directive":
-            out.append("\t" + item[1])
+        if isinstance(item, Label):
+            out.append(f"{item.name}:")
+        elif isinstance(item, Directive):
+            out.append("\t" + item.text)
         else:
-            i = node_of_item[index]
-            node = item[1]
+            node = item.node
             if isinstance(node, Group):
                 groups[node.name] = node
             out.append(f"\t# {node.text}")
-            out.extend(codes[i].lines)
+            out.extend(codes[node_of_item[index]].lines)
     body = "\n".join(out)
     for name in sorted(translator.helpers):
         if name in HELPER_TEXT:
@@ -495,7 +568,9 @@ def render(items, program, codes, translator, shared):
 
 
 def translate_text(text):
-    items = group_saves(parse(text))
+    items = parse(text)
+    refuse_counted_code_bytes(items)
+    items = group_saves(items)
     shared = choose_shared(items)
     program = Program(items)
     translator = Translator()

@@ -4,6 +4,8 @@
 set(forms_dir ${CMAKE_CURRENT_LIST_DIR})
 set(forms_gen ${CMAKE_BINARY_DIR}/forms)
 file(GLOB forms_py CONFIGURE_DEPENDS ${forms_dir}/*.py)
+# the table of refusals, shared with the unit tests
+list(APPEND forms_py ${forms_dir}/../refusals.py)
 # the number of programs follows the cases: cmake runs again when forms.py or its tables change
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${forms_py})
 execute_process(COMMAND ${Python3_EXECUTABLE} ${forms_dir}/forms.py chunks

@@ -986,33 +986,6 @@ def matrix(rng):
     return cases
 
 
-# What the translator must refuse (translator/README.md, "What is refused",
-# and the bits it documents as unknown): reading them is an error by design.
-# (title, lines, the line that must be named)
-REFUSED = [
-    ("a bit read after a call", ["cmp\tr12, r13", "call\t#fx_finish", "jeq\t.L_t", ".L_t:"], 3),
-    ("C read after a call", ["call\tr13", "addc\tr14, r15"], 2),
-    ("V after RRC", ["rrc\tr13", "jge\t.L_t", ".L_t:"], 2),
-    ("V after RRC, as SR", ["rrc\tr13", "mov\tr2, r14"], 2),
-    ("V after DADD", ["dadd\tr12, r13", "jl\t.L_t", ".L_t:"], 2),
-    ("V after DADD, pushed", ["dadd.b\tr12, r13", "push\tr2"], 2),
-    ("V after XOR whose operands need AX", ["xor\t@r10, 2(r13)", "jge\t.L_t", ".L_t:"], 1),
-    ("a bit at a label whose address is taken", [".L_t:", "jne\t.L_u", ".L_u:", "mov\t#.L_t, r12"], 2),
-    ("PC as data", ["mov\tr0, r12"], 1),
-    ("x(PC)", ["mov\t2(r0), r12"], 1),
-    ("@PC", ["mov\t@pc, r12"], 1),
-    ("x(R3)", ["mov\t2(r3), r12"], 1),
-    ("R3 as the destination of an ADD", ["add\tr12, r3"], 1),
-    ("arithmetic into PC", ["add\t#4, r0"], 1),
-    ("a jump to a number", ["br\t#0x4400"], 1),
-    ("a call to label+offset", ["call\t#fx_finish+2"], 1),
-    ("a jump to $+4", ["jmp\t$+4"], 1),
-    ("a low-power bit set by a constant", ["bis\t#0x10, r2"], 1),
-    ("an ADD into SR", ["add\t#1, r2"], 1),
-    ("a quoted symbol", ['mov\t&"x y", r12'], 1),
-    ("an expression with *", ["mov\t&fx_data+2*3, r12"], 1),
-]
-
 def same_register(rng):
     """Every two-operand instruction, byte and word, with @Rn+ as its source and Rn again in
     its destination: format1 meets only some of them so, and the destination must see Rn moved on."""

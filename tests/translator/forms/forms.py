@@ -29,6 +29,9 @@ sys.dont_write_bytecode = True
 
 import cases as K  # noqa: E402
 
+sys.path.insert(0, os.path.join(HERE, ".."))
+import refusals as R  # noqa: E402
+
 # the 8086 bytes the cases of one program may take, roughly: it must end below the data area
 CHUNK_BUDGET = 44 * 1024
 # what the MSP430 side of a case weighs, in 8086 bytes, roughly: the frame, each
@@ -135,21 +138,22 @@ def refusal(case, translate, error_type):
 
 
 def refusals(translate, error_type):
-    """Each input the translator must refuse, with what it did: (title, lines, ok, what)."""
+    """Each input the translator must refuse (tests/translator/refusals.py), with what it did."""
     out = []
-    for title, lines, line in K.REFUSED:
+    for case in R.CASES:
         frame = HEADER + ["fx_refusal:", "\tmov\t#0, r2"]
-        body = [text if text.endswith(":") else "\t" + text for text in lines]
+        body = [text if text.endswith(":") else "\t" + text for text in case.lines]
         text = "\n".join(frame + body + ["\tbr\t#fx_finish", "\t.section\t.rodata", "\t.word\tfx_refusal", ""])
-        want = len(frame) + line
+        want = len(frame) + case.line
         try:
             translate(text)
             ok, what = False, "translated"
         except error_type as error:
-            ok, what = error.line == want, f"refused at line {error.line - len(frame)} of the body: {error.message}"
+            ok = error.line == want and case.says in error.message
+            what = f"refused at line {error.line - len(frame)} of the body: {error.message}"
         except Exception as error:       # the translator's own failure is no refusal
             ok, what = False, f"the translator fails: {type(error).__name__}: {error}"
-        out.append({"title": title, "body": lines, "line": line, "ok": ok, "what": what})
+        out.append({"body": R.written(case), "line": case.line, "says": case.says, "ok": ok, "what": what})
     return out
 
 
@@ -390,8 +394,8 @@ def check(directory, oracle_path, outputs):
         refused = json.load(f)
     wrong = [r for r in refused if not r["ok"]]
     for r in wrong:
-        print(f"NOT REFUSED {r['title']}: " + "; ".join(" ".join(line.split()) for line in r["body"]))
-        print(f"  line {r['line']} must be refused; {r['what']}")
+        print(f"NOT REFUSED {r['body']}")
+        print(f"  line {r['line']} must be refused, saying \"{r['says']}\"; {r['what']}")
     print(f"refusals: {len(refused) - len(wrong)} of {len(refused)} inputs refused as they must be")
     failures += len(wrong)
     if by_form:

@@ -12,8 +12,11 @@ import unittest
 from unittest import mock
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "..", "translator"))
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
+sys.dont_write_bytecode = True
 
 import msp430_to_8086 as translator  # noqa: E402
+import refusals  # noqa: E402
 from isa import TranslateError  # noqa: E402
 
 
@@ -22,67 +25,33 @@ def translate(*lines):
 
 
 class Refusals(unittest.TestCase):
-    """Each of these cannot be translated with certainty: the error names the line."""
-
-    CASES = [
-        # (the instruction, a word of the message)
-        ("mov r0, r12", "where the MSP430 code lies"),
-        ("mov 2(r0), r12", "where the MSP430 code lies"),
-        ("mov @r0, r12", "where the MSP430 code lies"),
-        ("mov @pc+, r12", "where the MSP430 code lies"),
-        ("add #2, r0", "into PC"),
-        ("mov.b r12, r0", "byte move into PC"),
-        ("call #0x4400", "only a symbol"),
-        ("call #f+2", "only a symbol"),
-        ("br #f+4", "only a symbol"),
-        ("jmp $+4", "must be a label"),
-        ("jne 6", "must be a label"),
-        ("mov 4(r3), r12", "constant generator"),
-        ("mov r12, 4(r3)", "constant generator"),
-        ("add r12, r3", "into R3"),
-        ("cmp r12, r3", "into R3"),
-        ("add #1, r2", "into SR"),
-        ("mov #g, sr", "into SR: not a number"),
-        ("bis #g, sr", "into SR: not a number"),
-        ("xor r12, r2", "into SR"),
-        ("mov #0x10, r2", "low-power"),
-        ("bis #0x0200, r2", "reserved"),
-        ("jc f", "status bit C"),
-        ("jeq f", "status bit Z"),
-        ("jl f", "status bit N"),
-        ("addc r12, r13", "status bit C"),
-        ("mov r2, r12", "status bit"),
-        ("rrc r12", "status bit C"),
-        ("frob r12", "unknown instruction"),
-        ("jne.b f", "a jump takes one label"),
-        ("jmp f, g", "a jump takes one label"),
-        ("nop r12", "takes no operand"),
-        ("inc r12, r13", "takes one operand"),
-        ("mov.q r12, r13", "unknown instruction"),
-        ("mov r12, #f", "not a destination"),
-        ("rra #4", "not a destination"),
-        ("mov @r16+, r13", "not a register"),
-        ("mov.x r12, r13", "unknown instruction"),
-        ("swpb.b r12", "no byte form"),
-        ("ret.b", "no byte form"),
-        ("mov r12", "takes 2 operand"),
-        ("mov r12, #4", "not a destination"),
-        ("mov r12, @r13", "not a destination"),
-        ("push #3, r12", "takes 1 operand"),
-        ("mov r12, 4(r16)", "not a register"),
-        ("mov #1*2, r12", "expression not understood"),
-        ("mov #lo8(f), r12", "expression not understood"),
-    ]
+    """Each of these cannot be translated with certainty: the error names the line (tests/translator/refusals.py)."""
 
     def test_each_is_refused_with_its_line(self):
-        for line, word in self.CASES:
-            with self.subTest(line=line):
+        for case in refusals.CASES:
+            with self.subTest(lines=case.lines):
+                body = "".join(text + "\n" if text.endswith(":") else f"\t{text}\n" for text in case.lines)
                 with self.assertRaises(TranslateError) as caught:
-                    translate("nop", line)
-                self.assertEqual(caught.exception.line, 4)
-                self.assertIn(word, caught.exception.message)
+                    translator.translate_text("\t.text\nf:\n" + body + "\tret\n")
+                self.assertEqual(caught.exception.line, 2 + case.line)
+                self.assertIn(case.says, caught.exception.message)
                 # a caller that prints the exception itself sees the message too
                 self.assertEqual(str(caught.exception), caught.exception.message)
+
+    def test_the_readme_lists_the_table(self):
+        with open(refusals.README, encoding="utf-8") as f:
+            self.assertEqual(refusals.readme_list(f.read()), refusals.rendered(),
+                             "translator/README.md: run tests/translator/refusals.py --write")
+
+    def test_what_has_one_meaning_is_translated(self):
+        # a code label alone, a data label with an offset, and data that this file does not define
+        out = translator.translate_text("\t.text\nf:\n\tmov #f, r12\n\tmov #g+2, r13\n\tmov &ext+4, r14\n"
+                                        "\tmov g+1(r12), r12\n\tcall #f\n\tbr #f\n"
+                                        '\t.section .rodata,"a",@progbits\ng:\n\t.short f\n\t.short g+2, .-g\n'
+                                        "\t.set h, f\n")
+        for line in ("movw $f, %bx", "movw $g+2, %cx", "movw ext+4, %dx", "movw g+1(%bx), %bx", "call f",
+                     "jmp f", ".short f", ".short g+2, .-g", ".set h, f"):
+            self.assertIn(f"\t{line}\n", out)
 
     def test_a_bit_unknown_after_an_instruction_that_leaves_it_so(self):
         cases = [
@@ -117,13 +86,6 @@ class Refusals(unittest.TestCase):
         out = translator.translate_text('\t.section .text.f,"ax",@progbits\nf:\n\tcmp r12, r13\n\tjc f\n'
                                         '\t.section .text.g,"ax",@progbits\ng:\n\tret\n')
         self.assertIn("\tjnc f\n", out)
-
-    def test_a_jump_only_to_code_of_this_file(self):
-        for target, text in (("nowhere", ""), ("d", '\t.section .rodata,"a",@progbits\nd:\n\t.short 1\n')):
-            with self.subTest(target=target):
-                with self.assertRaises(TranslateError) as caught:
-                    translator.translate_text(f"\t.text\nf:\n\tjmp {target}\n" + text)
-                self.assertIn("not code in this file", caught.exception.message)
 
     def test_paths_that_disagree_leave_a_bit_unknown(self):
         with self.assertRaises(TranslateError) as caught:
@@ -175,6 +137,8 @@ class Comments(unittest.TestCase):
             ('\t.ascii "x;y" ; a comment', '\t.ascii "x;y" '),
             ('\t.ascii "a\\";b" ; c', '\t.ascii "a\\";b" '),      # an escaped quote ends no string
             ('"a;b" ; c\\', '"a;b" '),                        # a quote first: nothing before it escapes it
+            ('\t.ascii "a\\\\" ; c', '\t.ascii "a\\\\" '),          # an escaped backslash escapes no quote
+            ('\t.ascii "\\\\\\"" ; c', '\t.ascii "\\\\\\"" '),
             ('\tmov r12, r13 ; "q', '\tmov r12, r13 '),
             ('\tret', '\tret'),
         ]
