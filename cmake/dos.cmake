@@ -26,6 +26,8 @@ endforeach()
 
 set(SILOSET_TRANSLATOR_DIR ${PROJECT_SOURCE_DIR}/translator)
 file(GLOB SILOSET_TRANSLATOR_FILES CONFIGURE_DEPENDS ${SILOSET_TRANSLATOR_DIR}/*.py)
+# the routines the translator copies into its output where the code calls them
+list(APPEND SILOSET_TRANSLATOR_FILES ${SILOSET_TRANSLATOR_DIR}/runtime/sr.S)
 set(SILOSET_RUNTIME_SOURCES ${SILOSET_TRANSLATOR_DIR}/runtime/mspabi.S)
 
 # The C++ as MSP430 code: 16-bit int and pointers, the generic CPU (no

@@ -61,7 +61,6 @@ class Instruction:
     dst: Operand | None
     line: int
     text: str
-    written: str          # the mnemonic as written, emulated or not
 
 
 # An expression the translator passes to GNU as unchanged: numbers,
@@ -248,13 +247,11 @@ class Jump:
     target: str
     line: int
     text: str
-    written: str
 
 
 def parse_instruction(line, mnemonic, operand_text):
     """An Instruction or a Jump from a mnemonic and its operands."""
-    written = mnemonic.lower()
-    base, _, suffix = written.partition(".")
+    base, _, suffix = mnemonic.lower().partition(".")
     if suffix not in ("", "b", "w"):
         raise TranslateError(line, f"unknown instruction: {mnemonic}")
     byte = suffix == "b"
@@ -270,7 +267,7 @@ def parse_instruction(line, mnemonic, operand_text):
         if not re.match(r"^[A-Za-z_.][\w.$]*$", target):
             raise TranslateError(line, f"a jump's target must be a label, not {target}: a number or an offset "
                                  f"{COUNTS}")
-        return Jump(JUMP_ALIASES.get(base, base), target, line, text, written)
+        return Jump(JUMP_ALIASES.get(base, base), target, line, text)
 
     if base in EMULATED_BARE:
         if operands:
@@ -303,4 +300,4 @@ def parse_instruction(line, mnemonic, operand_text):
             raise TranslateError(line, f"not a destination: {dst.text}")
     else:
         src = dst = None
-    return Instruction(core, byte, src, dst, line, text, written)
+    return Instruction(core, byte, src, dst, line, text)

@@ -10,6 +10,7 @@ rules for the status bits.
 """
 
 import argparse
+import os
 import re
 import sys
 from dataclasses import dataclass
@@ -290,13 +291,13 @@ def group_body(group):
     """The group's own instructions, inline."""
     lines = []
     for reg in group.regs:
-        lines.append(f"{group.kind} {x86.Loc(*x86.home_of(reg)).word()}")
+        lines.append(f"{group.kind} {x86.home_loc(reg).word()}")
     if group.ret:
         lines.append("ret")
     return lines
 
 
-def group_routine(name, group):
+def group_routine(group):
     """The shared routine of a group: the return address is moved aside first."""
     body = group_body(group)
     if group.ret:
@@ -309,7 +310,8 @@ class Program:
 
     def __init__(self, items):
         self.items = items
-        self.nodes = []          # (item index, node)
+        self.nodes = []          # Instruction, Jump or Group
+        self.item_of = []        # the index in items of each node
         self.label_node = {}
         self.entries = set()
         self.labelled = set()
@@ -342,7 +344,8 @@ class Program:
                 if first_in_section:
                     self.section_start.add(number)
                     first_in_section = False
-                self.nodes.append((index, node))
+                self.nodes.append(node)
+                self.item_of.append(index)
                 if isinstance(node, Instruction):
                     for operand in (node.src, node.dst):
                         if operand is not None and operand.expr:
@@ -363,7 +366,7 @@ class Program:
         return i + 1 < len(self.nodes) and (i + 1) not in self.section_start
 
     def successors(self, i):
-        node = self.nodes[i][1]
+        node = self.nodes[i]
         nxt = [i + 1] if self.falls_through(i) else []
         if isinstance(node, Jump):
             if node.target not in self.label_node or self.label_node[node.target] is None:
@@ -386,7 +389,7 @@ class Program:
             changed = False
             for i in reversed(range(n)):
                 out = frozenset().union(*(live_in[j] for j in self.succ[i])) if self.succ[i] else frozenset()
-                node = self.nodes[i][1]
+                node = self.nodes[i]
                 if isinstance(node, Jump):
                     reads, writes = rules.JUMPS[node.op], frozenset()
                 elif isinstance(node, Group):
@@ -437,7 +440,7 @@ def translate_program(program, translator, shared):
             state = state_in(i)
             if state is None:
                 continue
-            node = program.nodes[i][1]
+            node = program.nodes[i]
             try:
                 code = translate_node(translator, node, state, live_out[i], bp_in(i), shared)
                 result, bp = code.state, code.bp
@@ -448,92 +451,37 @@ def translate_program(program, translator, shared):
                 changed = True
     for i in range(n):
         state = state_in(i)
-        node = program.nodes[i][1]
+        node = program.nodes[i]
         if state is None:
             state = dict(F.UNKNOWN)    # code nothing reaches, translated all the same
         codes[i] = translate_node(translator, node, state, live_out[i], bp_in(i), shared)
     return codes
 
 
-HELPER_TEXT = {
-    # AX := SR as the MSP430 reads it, from FLAGS (CF as C); FLAGS are kept
-    "__msp_sr_get": """
-	pushf
-	pushf
-	pop %ax
-	push %cx
-	mov %ax, %cx
-	and $1, %ax			# C: CF, bit 0
-	mov %cx, %bp
-	shr %bp
-	shr %bp
-	shr %bp
-	push %bp
-	and $0x0100, %bp		# V: OF, bit 11 -> 8
-	or %bp, %ax
-	pop %bp
-	and $0x0040, %bp		# GIE: IF, bit 9 -> 6 (so far), on to 3 below
-	shr %bp
-	shr %bp
-	shr %bp
-	or %bp, %ax
-	and $0x00C0, %cx		# Z, N: ZF, SF, bits 6 and 7 -> 1 and 2
-	shr %cx
-	shr %cx
-	shr %cx
-	shr %cx
-	shr %cx
-	or %cx, %ax
-	or __msp_sr_mode, %al		# the low-power bits last written
-	pop %cx
-	popf
-	ret""",
-    # SR := AX: the status bits into FLAGS, GIE into IF; a CPUOFF stops here
-    "__msp_sr_set": """
-	push %cx
-	mov %ax, %cx
-	and $0x00F0, %cx
-	mov %cl, __msp_sr_mode
-	test $0x0010, %ax
-	jz 1f
-2:	hlt				# CPUOFF: the MSP430 sleeps until an interrupt,
-	jmp 2b				# and without a handler of its own, for good
-1:	mov %ax, %cx
-	and $1, %cx			# C -> CF, bit 0
-	mov %ax, %bp
-	and $0x0006, %bp		# Z, N -> ZF, SF: bits 1, 2 -> 6, 7
-	shl %bp
-	shl %bp
-	shl %bp
-	shl %bp
-	shl %bp
-	or %bp, %cx
-	mov %ax, %bp
-	and $0x0008, %bp		# GIE -> IF: bit 3 -> 9
-	shl %bp
-	shl %bp
-	shl %bp
-	shl %bp
-	shl %bp
-	shl %bp
-	or %bp, %cx
-	mov %ax, %bp
-	and $0x0100, %bp		# V -> OF: bit 8 -> 11
-	shl %bp
-	shl %bp
-	shl %bp
-	or %bp, %cx
-	or $0x0002, %cx			# FLAGS bit 1 is always set
-	push %cx
-	popf
-	pop %cx
-	ret""",
-}
+# The routines of runtime/sr.S, by name: each runs from its label to the next.
+ROUTINE = re.compile(r"^(__msp_\w+):$")
+
+
+def read_routines(path):
+    routines = {}
+    name = None
+    with open(path, encoding="utf-8") as f:
+        for line in f.read().splitlines():
+            match = ROUTINE.match(line)
+            if match:
+                name = match.group(1)
+                routines[name] = []
+            elif name and line.strip() and not line.startswith("//"):
+                routines[name].append(line)
+    return routines
+
+
+HELPERS = read_routines(os.path.join(os.path.dirname(os.path.abspath(__file__)), "runtime", "sr.S"))
 
 
 def render(items, program, codes, translator, shared):
     out = ["# Translated from MSP430 assembly by msp430_to_8086.py", "\t.code16", "\t.arch i8086", ""]
-    node_of_item = {index: i for i, (index, _) in enumerate(program.nodes)}
+    node_of_item = {index: i for i, index in enumerate(program.item_of)}
     groups = {}
     for index, item in enumerate(items):
         if isinstance(item, Label):
@@ -548,11 +496,10 @@ def render(items, program, codes, translator, shared):
             out.extend(codes[node_of_item[index]].lines)
     body = "\n".join(out)
     for name in sorted(translator.helpers):
-        if name in HELPER_TEXT:
-            text = HELPER_TEXT[name]
-            lines = [line for line in text.splitlines() if line.strip()]
+        if name in HELPERS:
+            lines = HELPERS[name]
         else:
-            lines = ["\t" + line for line in group_routine(name, groups[name])]
+            lines = ["\t" + line for line in group_routine(groups[name])]
         body += f"\n\n\t.section .text.{name},\"ax\",@progbits\n\t.weak {name}\n\t.type {name},@function\n" \
             f"{name}:\n" + "\n".join(lines) + f"\n\t.size {name}, .-{name}"
     registers = sorted(set(re.findall(r"__msp_r\d+", body)), key=lambda s: int(s[7:]))

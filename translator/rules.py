@@ -4,13 +4,20 @@ where the status bits are held before it and which of them are read later.
 A rule emits into a Code, in three steps: it makes the operands ready
 (keeping every bit that the instruction reads or leaves alone), does the
 operation, and records where the bits it sets are held; then it stores the
-result, keeping the bits that are read later.
+result, keeping the bits that are read later. What every rule must do
+besides (a special register as the destination, BP's copy of the register
+written, the step of @Rn+, what a call leaves, SP kept even) each Rule
+declares, and translate() does, in one place and one order.
 """
+
+import re
+from dataclasses import dataclass
+from typing import Callable
 
 from isa import (C, Z, N, V, FLAGS, PC, SP, SR, CG, SR_BIT, SR_GIE, SR_LOW_POWER, CORE, JUMPS,
                  constant_of, number_value)
 import flags as F
-from x86 import (AX, TEMP_LOC, TEMP, Loc, Code, BYTE_HALF, HIGH_HALF, MEMORY_HOME, home_of, signed16,
+from x86 import (AX, TEMP_LOC, TEMP, Code, BYTE_HALF, HIGH_HALF, home_of, immediate, signed16,
                  suffix, source, load, finish_increment, destination, uses_register, uses_bp,
                  add_to_register)
 
@@ -18,11 +25,6 @@ X86_OP = {"add": "add", "addc": "adc", "sub": "sub", "subc": "sbb", "cmp": "cmp"
           "xor": "xor", "bit": "test", "bis": "or", "bic": "and"}
 STORES = {"mov", "add", "addc", "sub", "subc", "dadd", "and", "xor", "bis", "bic"}
 PLAIN_SYMBOL = r"^[A-Za-z_.$][\w.$]*$"
-
-
-def is_register_loc(loc):
-    """A register, or a register that lives in memory: a whole word can be read."""
-    return loc.kind == "reg" or loc.text.startswith(MEMORY_HOME.format(""))
 
 
 def sr_reads(insn):
@@ -60,11 +62,27 @@ def set_flags(code, holdings, live_out):
 
 
 def translate(translator, insn, state, live_out, bp):
+    """The rule of the instruction, with the duties common to all in one order: the bits to
+    keep, a special register as the destination, the rule itself, BP's copy of the register
+    written, the step of @Rn+ as the one operand, the call's effects, SP kept even."""
     reads, writes = status_effect(insn)
     keep = set(reads) | (set(live_out) - set(writes))
     code = Code(translator, insn, state, keep, bp)
     code.past_reading = set(live_out) - set(writes)
-    RULES[insn.op](code, insn, frozenset(live_out))
+    rule = RULES[insn.op]
+    if not special_destination(code, insn, rule, frozenset(live_out)):
+        rule.emit(code, insn, frozenset(live_out))
+        if rule.stores and insn.dst.mode == "reg":
+            code.register_written(insn.dst.reg)
+        if rule.steps and insn.dst.mode == "autoinc":
+            add_to_register(code, insn.dst.reg, 2 if not insn.byte or insn.dst.reg == SP else 1)
+        if rule.moves_sp and code.bp == SP:
+            code.bp_spoiled()
+        if rule.calls:
+            # the routine called may change every bit, and BP
+            code.state = dict(F.UNKNOWN)
+            code.keep = set()
+            code.bp_spoiled()
     if may_make_sp_odd(insn):
         keep_sp_even(code)
     return code
@@ -110,7 +128,7 @@ def stage_source(code, insn, byte):
     dst = insn.dst
     src = source(code, insn.src, byte)
     # the destination is addressed with the register that the source moved on
-    if src.increment and uses_register(dst, src.increment[0]):
+    if src.increment and uses_register(dst, src.increment.reg):
         load(code, src, byte)
     dst_in_memory = dst.mode != "reg" or home_of(dst.reg)[0] == "mem"
     # a destination that needs BP is in memory: a source addressed through BP is in AX by then
@@ -129,23 +147,26 @@ def needs_accumulator(loc, byte):
 def clear_high_byte(code, loc):
     """A byte written to a register clears the register's high byte."""
     if loc.kind == "reg":
-        code.emit(f"mov $0, %{HIGH_HALF[loc.text]}")
+        code.emit(f"mov $0, %{HIGH_HALF[loc.reg]}")
     else:
         code.emit(f"movb $0, {loc.high()}")
 
 
-def special_destination(code, insn, allowed=()):
+def special_destination(code, insn, rule, live_out):
     """The rules for PC, SR and R3 as a destination; True when handled."""
     dst = insn.dst
     if dst is None or dst.mode != "reg" or dst.reg not in (PC, SR, CG):
         return False
-    if dst.reg == PC and "pc" in allowed:
-        branch(code, insn)
+    if dst.reg == SR and rule.into_sr == "compare":
+        compare_sr(code, insn, live_out)
         return True
-    if dst.reg == SR and "sr" in allowed:
+    if dst.reg == SR and rule.into_sr == "write":
         sr_write(code, insn)
         return True
-    if dst.reg == CG and insn.op == "mov":
+    if dst.reg == PC and rule.into_pc:
+        branch(code, insn)
+        return True
+    if dst.reg == CG and rule.into_r3:
         # a write to R3 goes nowhere; only what reading the source does remains
         src = source(code, insn.src, insn.byte)
         finish_increment(code, src)
@@ -157,26 +178,20 @@ def special_destination(code, insn, allowed=()):
 # --- the rules
 
 def rule_mov(code, insn, live_out):
-    if special_destination(code, insn, ("pc", "sr")):
-        return
     byte = insn.byte
     src_op, dst_op = insn.src, insn.dst
     if not byte and src_op.mode == "autoinc" and src_op.reg == SP and not uses_register(dst_op, SP):
         # pop: read at SP and step it, in one
         dst = destination(code, dst_op)
         code.emit(f"pop {dst.word()}")
-        if dst_op.mode == "reg":
-            code.register_written(dst_op.reg)
         if code.bp == SP:
             code.bp_spoiled()
         return
     src = stage_source(code, insn, byte)
     dst = destination(code, insn.dst)
-    if insn.dst.mode == "reg":
-        code.register_written(insn.dst.reg)
     s = src.loc
     if not byte:
-        if dst.kind == "reg" and s.kind == "imm" and number_value(s.text) == 0 and not code.preserving():
+        if dst.kind == "reg" and s.kind == "imm" and number_value(s.expr) == 0 and not code.preserving():
             code.emit(f"xor {dst.word()}, {dst.word()}", "all")
         elif dst.kind == "reg" and s == AX:
             code.emit(f"xchg %ax, {dst.word()}")
@@ -185,16 +200,16 @@ def rule_mov(code, insn, live_out):
     elif insn.dst.mode != "reg":
         code.emit(f"movb {s.byte()}, {dst.byte()}")
     elif s.kind == "imm":
-        code.emit(f"movw {Loc('imm', str(number_value(s.text) & 0xFF)).word()}, {dst.word()}")
-    elif dst.kind == "reg" and dst.text in BYTE_HALF and is_register_loc(s):
+        code.emit(f"movw {immediate(str(number_value(s.expr) & 0xFF)).word()}, {dst.word()}")
+    elif dst.kind == "reg" and dst.reg in BYTE_HALF and s.whole_register:
         code.emit(f"mov {s.word()}, {dst.word()}")
         clear_high_byte(code, dst)
-    elif dst.kind == "reg" and dst.text in BYTE_HALF:
+    elif dst.kind == "reg" and dst.reg in BYTE_HALF:
         code.emit(f"movb {s.byte()}, {dst.byte()}")
         clear_high_byte(code, dst)
     else:
         # SI, DI, SP or a register in memory: the byte goes in through AX
-        if is_register_loc(s):
+        if s.whole_register:
             if s != AX:
                 code.emit(f"mov {s.word()}, %ax")
         else:
@@ -210,7 +225,6 @@ def short_form(code, insn, live_out):
     op, byte, dst_op = insn.op, insn.byte, insn.dst
     constant = constant_of(insn.src)
     value = number_value(constant) if constant is not None else None
-    # PC, SR and R3 as the destination are special_destination's, before this
     if value is None:
         return False
     value &= 0xFF if byte else 0xFFFF
@@ -247,28 +261,21 @@ def short_form(code, insn, live_out):
     else:
         code.emit(f"not{sfx} {operand}")
         set_flags(code, F.UNKNOWN, live_out)
-    if is_reg:
-        code.register_written(dst_op.reg)
-        if byte:
-            clear_high_byte(code, dst)
+    if is_reg and byte:
+        clear_high_byte(code, dst)
     return True
 
 
 def rule_alu(code, insn, live_out):
     op, byte, dst_op = insn.op, insn.byte, insn.dst
-    if op in ("cmp", "bit") and dst_op.mode == "reg" and dst_op.reg == SR:
-        compare_sr(code, insn, live_out)
-        return
-    if special_destination(code, insn, ("sr",) if op in ("bis", "bic") else ()):
-        return
     if short_form(code, insn, live_out):
         return
     src = stage_source(code, insn, byte)
     if op == "bic":
         # dst & ~src
-        value = number_value(src.loc.text) if src.loc.kind == "imm" else None
+        value = number_value(src.loc.expr) if src.loc.kind == "imm" else None
         if value is not None:
-            src.loc = Loc("imm", str(signed16(~value)))
+            src.loc = immediate(str(signed16(~value)))
         else:
             load(code, src, byte)
             code.emit(f"not{suffix(byte)} {AX.sized(byte)}")
@@ -292,14 +299,7 @@ def rule_alu(code, insn, live_out):
         xor_with_overflow(code, src, target, byte, text, live_out)
     else:
         code.emit(text, "all")
-        if op in ("add", "addc"):
-            set_flags(code, F.after_add(), live_out)
-        elif op in ("sub", "subc", "cmp"):
-            set_flags(code, F.after_sub(), live_out)
-        elif op in ("and", "bit"):
-            set_flags(code, F.after_logic("OF"), live_out)
-        else:  # xor, its V not read
-            set_flags(code, F.after_logic(None), live_out)
+        set_flags(code, HOLDINGS[op], live_out)
     store(code, insn, dst, target)
     finish_increment(code, src)
 
@@ -310,7 +310,7 @@ def compare_sr(code, insn, live_out):
     src = source(code, insn.src, byte)
     if src.loc == AX:
         code.fail(f"{insn.op} of SR with SR")
-    if src.increment or "%bp" in src.loc.text:
+    if src.increment or src.loc.base == "bp":
         load(code, src, byte)
         code.emit(f"mov %ax, {TEMP}")
         src.loc = TEMP_LOC
@@ -347,8 +347,6 @@ def store(code, insn, dst, target):
     if insn.op not in STORES:
         return
     dst_op = insn.dst
-    if dst_op.mode == "reg":
-        code.register_written(dst_op.reg)
     if target == AX and dst != AX:
         if insn.byte:
             code.emit("mov $0, %ah")
@@ -358,17 +356,15 @@ def store(code, insn, dst, target):
 
 
 def rule_dadd(code, insn, live_out):
-    if special_destination(code, insn):
-        return
     byte = insn.byte
     src = source(code, insn.src, byte)
-    if src.increment and uses_register(insn.dst, src.increment[0]) or src.loc == AX \
-            or src.loc.high() is None or src.loc.kind == "mem" and "%bp" in src.loc.text and uses_bp(insn.dst):
+    if src.increment and uses_register(insn.dst, src.increment.reg) or src.loc == AX \
+            or src.loc.high() is None or src.loc.base == "bp" and uses_bp(insn.dst):
         load(code, src, byte)
         code.emit(f"mov %ax, {TEMP}")
         src.loc = TEMP_LOC
     dst = destination(code, insn.dst)
-    if byte and not is_register_loc(dst):
+    if byte and not dst.whole_register:
         code.emit(f"movb {dst.byte()}, %al")    # a word read could run past the segment's end
     else:
         code.emit(f"mov {dst.word()}, %ax")
@@ -403,7 +399,6 @@ def rule_dadd(code, insn, live_out):
 def store_dadd(code, insn, dst, keep_ax):
     byte = insn.byte
     if insn.dst.mode == "reg":
-        code.register_written(insn.dst.reg)
         if byte:
             code.emit("mov $0, %ah")
         if dst.kind == "reg" and not keep_ax:
@@ -415,9 +410,7 @@ def store_dadd(code, insn, dst, keep_ax):
 
 
 def single_destination(code, insn):
-    """The one operand of RRA, RRC, SWPB and SXT, and where the work is done."""
-    if special_destination(code, insn):
-        return None, None
+    """The one operand of RRA and RRC, and where the work is done."""
     dst = destination(code, insn.dst)
     target = dst
     if needs_accumulator(dst, insn.byte):
@@ -427,28 +420,16 @@ def single_destination(code, insn):
 
 
 def store_single(code, insn, dst, target):
-    if insn.dst.mode == "reg":
-        code.register_written(insn.dst.reg)
     if target == AX:
         if insn.byte:
             code.emit("mov $0, %ah")
         code.emit(f"xchg %ax, {dst.word()}")
     elif insn.byte and insn.dst.mode == "reg":
         clear_high_byte(code, dst)
-    step_single(code, insn)
-
-
-def step_single(code, insn):
-    """@Rn+ as the one operand: the register moves on once the result is written."""
-    dst = insn.dst
-    if dst.mode == "autoinc":
-        add_to_register(code, dst.reg, 2 if not insn.byte or dst.reg == SP else 1)
 
 
 def rule_rra(code, insn, live_out):
     dst, target = single_destination(code, insn)
-    if dst is None:
-        return
     code.emit(f"sar{suffix(insn.byte)} {target.sized(insn.byte)}", "all")
     set_flags(code, {C: "CF", Z: "ZF", N: "SF", V: "OF"}, live_out)
     store_single(code, insn, dst, target)
@@ -458,8 +439,6 @@ def rule_rrc(code, insn, live_out):
     # V after RRC: the MSP430 guides disagree (reset, or set for a positive
     # operand with C set), so it is left unknown
     dst, target = single_destination(code, insn)
-    if dst is None:
-        return
     byte = insn.byte
     if code.need(C) == 0:
         code.emit(f"shr{suffix(byte)} {target.sized(byte)}", "all")
@@ -487,23 +466,16 @@ def rule_rrc(code, insn, live_out):
 
 
 def rule_swpb(code, insn, live_out):
-    if special_destination(code, insn):
-        return
     dst = destination(code, insn.dst)
-    if dst.kind == "reg" and dst.text in BYTE_HALF:
-        code.emit(f"xchg %{BYTE_HALF[dst.text]}, %{HIGH_HALF[dst.text]}")
+    if dst.kind == "reg" and dst.reg in BYTE_HALF:
+        code.emit(f"xchg %{BYTE_HALF[dst.reg]}, %{HIGH_HALF[dst.reg]}")
     else:
         code.emit(f"mov {dst.word()}, %ax")
         code.emit("xchg %al, %ah")
         code.emit(f"xchg %ax, {dst.word()}" if dst.kind == "reg" else f"mov %ax, {dst.word()}")
-    if insn.dst.mode == "reg":
-        code.register_written(insn.dst.reg)
-    step_single(code, insn)
 
 
 def rule_sxt(code, insn, live_out):
-    if special_destination(code, insn):
-        return
     dst = destination(code, insn.dst)
     if dst.byte() is None:
         code.emit(f"mov {dst.word()}, %ax")
@@ -515,10 +487,7 @@ def rule_sxt(code, insn, live_out):
         set_flags(code, F.after_logic("OF"), live_out)
     else:
         set_flags(code, F.UNKNOWN, live_out)
-    if insn.dst.mode == "reg":
-        code.register_written(insn.dst.reg)
     code.emit(f"xchg %ax, {dst.word()}" if dst.kind == "reg" else f"mov %ax, {dst.word()}")
-    step_single(code, insn)
 
 
 def rule_push(code, insn, live_out):
@@ -546,17 +515,13 @@ def rule_push(code, insn, live_out):
         code.emit("push %ax")
     else:
         code.emit(f"push {src.loc.word()}")
-    if code.bp == SP:
-        code.bp_spoiled()
     finish_increment(code, src)
 
 
 def plain_symbol(code, operand, what):
-    import re
     if re.match(PLAIN_SYMBOL, operand.expr or "") and number_value(operand.expr) is None:
         return operand.expr
     code.fail(f"{what} {operand.text}: only a symbol names a place in the 8086 code")
-    return None
 
 
 def rule_call(code, insn, live_out):
@@ -568,9 +533,6 @@ def rule_call(code, insn, live_out):
         if src.increment or src.loc.kind == "imm":
             load(code, src, False)
         code.emit(f"call *{src.loc.word()}")
-    code.state = dict(F.UNKNOWN)
-    code.keep = set()
-    code.bp_spoiled()
 
 
 def rule_reti(code, insn, live_out):
@@ -578,7 +540,6 @@ def rule_reti(code, insn, live_out):
     code.translator.use_helper("__msp_sr_set")
     code.emit("call __msp_sr_set")
     code.emit("ret")
-    code.state = dict(F.UNKNOWN)
 
 
 def branch(code, insn):
@@ -650,13 +611,38 @@ def sr_write(code, insn):
     code.state.update({C: "CF", Z: "ZF", N: "SF", V: "OF"})
 
 
+@dataclass(frozen=True)
+class Rule:
+    """A rule's own code (emit), and the duties that translate() does for it, as LLVM's
+    instruction descriptions declare what an instruction defines and uses."""
+    emit: Callable
+    stores: bool = False       # writes its destination: BP's copy of that register is gone
+    steps: bool = False        # its one operand may be @Rn+, which moves on once the result is written
+    into_pc: bool = False      # into PC: a branch; else refused
+    into_sr: str | None = None  # into SR: "write" the status bits and GIE, "compare" with SR; else refused
+    into_r3: bool = False      # into R3: only the source is read; else refused
+    moves_sp: bool = False     # BP's copy of SP is gone
+    calls: bool = False        # control goes to a routine that keeps no bit and may change BP
+
+
+ALU = Rule(rule_alu, stores=True)
 RULES = {
-    "mov": rule_mov,
-    "add": rule_alu, "addc": rule_alu, "sub": rule_alu, "subc": rule_alu, "cmp": rule_alu,
-    "and": rule_alu, "xor": rule_alu, "bit": rule_alu, "bis": rule_alu, "bic": rule_alu,
-    "dadd": rule_dadd,
-    "rra": rule_rra, "rrc": rule_rrc, "swpb": rule_swpb, "sxt": rule_sxt,
-    "push": rule_push, "call": rule_call, "reti": rule_reti,
+    "mov": Rule(rule_mov, stores=True, into_pc=True, into_sr="write", into_r3=True),
+    "add": ALU, "addc": ALU, "sub": ALU, "subc": ALU, "and": ALU, "xor": ALU,
+    "bis": Rule(rule_alu, stores=True, into_sr="write"), "bic": Rule(rule_alu, stores=True, into_sr="write"),
+    "cmp": Rule(rule_alu, into_sr="compare"), "bit": Rule(rule_alu, into_sr="compare"),
+    "dadd": Rule(rule_dadd, stores=True),
+    "rra": Rule(rule_rra, stores=True, steps=True), "rrc": Rule(rule_rrc, stores=True, steps=True),
+    "swpb": Rule(rule_swpb, stores=True, steps=True), "sxt": Rule(rule_sxt, stores=True, steps=True),
+    "push": Rule(rule_push, moves_sp=True), "call": Rule(rule_call, calls=True), "reti": Rule(rule_reti, calls=True),
+}
+
+# Where the status bits are held after the 8086 instruction that stands for an ALU instruction
+HOLDINGS = {
+    "add": F.after_add(), "addc": F.after_add(),
+    "sub": F.after_sub(), "subc": F.after_sub(), "cmp": F.after_sub(),
+    "and": F.after_logic("OF"), "bit": F.after_logic("OF"),
+    "xor": F.after_logic(None),      # V not read: xor_with_overflow() when it is
 }
 
 # The 8086 jump for each MSP430 jump and holding of the bits it tests.

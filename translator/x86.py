@@ -40,59 +40,86 @@ def signed16(value):
 
 @dataclass(frozen=True)
 class Loc:
-    """An 8086 operand: kind "reg" (text: a register name), "mem" (text: an
-    address as GNU as writes it) or "imm" (text: an expression)."""
+    """An 8086 operand, by its parts:
+    reg  a register (reg: its name)
+    mem  a word of memory: expr, the address or the displacement from base (an
+         8086 register, or None for an address alone); home, the MSP430
+         register that lives in it, if one does
+    imm  an immediate (expr: its value)"""
     kind: str
-    text: str
+    reg: str | None = None
+    expr: str | None = None
+    base: str | None = None
+    home: int | None = None
+
+    @property
+    def whole_register(self):
+        """A register, or a register that lives in memory: a whole word can be read."""
+        return self.kind == "reg" or self.home is not None
+
+    def address(self, plus=""):
+        """The memory operand as GNU as takes it, plus bytes on (plus: "+1")."""
+        if self.base is None:
+            return self.expr + plus
+        zero = number_value(self.expr) == 0
+        if zero and not plus:
+            return f"(%{self.base})"
+        return f"{'0' if zero else self.expr}{plus}(%{self.base})"
 
     def word(self):
         if self.kind == "reg":
-            return "%" + self.text
+            return "%" + self.reg
         if self.kind == "imm":
-            value = number_value(self.text)
-            return f"${signed16(value)}" if value is not None else "$" + self.text
-        return self.text
+            value = number_value(self.expr)
+            return f"${signed16(value)}" if value is not None else "$" + self.expr
+        return self.address()
 
     def byte(self):
         """The operand's low byte as an operand, or None for a register without byte halves."""
         if self.kind == "reg":
-            half = BYTE_HALF.get(self.text)
+            half = BYTE_HALF.get(self.reg)
             return "%" + half if half else None
         if self.kind == "imm":
-            value = number_value(self.text)
+            value = number_value(self.expr)
             if value is None:
                 return None
             value &= 0xFF
             return f"${value - 0x100 if value & 0x80 else value}"
-        return self.text
+        return self.address()
 
     def high(self):
         """The high byte: a register's upper half, or the byte after a memory word."""
         if self.kind == "reg":
-            half = HIGH_HALF.get(self.text)
+            half = HIGH_HALF.get(self.reg)
             return "%" + half if half else None
         if self.kind == "imm":
-            value = number_value(self.text)
+            value = number_value(self.expr)
             if value is None:
                 return None
             value = (value >> 8) & 0xFF
             return f"${value - 0x100 if value & 0x80 else value}"
-        return plus_one(self.text)
+        return self.address("+1")
 
     def sized(self, byte):
         return self.byte() if byte else self.word()
 
 
-AX = Loc("reg", "ax")
-TEMP_LOC = Loc("mem", TEMP)
+def register(name):
+    return Loc("reg", reg=name)
 
 
-def plus_one(address):
-    """The address one byte on: "4(%bx)" -> "4+1(%bx)", "sym" -> "sym+1"."""
-    if address.endswith(")"):
-        offset, base = address.split("(", 1)
-        return f"{offset or '0'}+1({base}"
-    return f"{address}+1"
+def immediate(expr):
+    return Loc("imm", expr=expr)
+
+
+def home_loc(reg):
+    """Where MSP430 register reg lives, as an operand."""
+    kind, where = home_of(reg)
+    return register(where) if kind == "reg" else Loc("mem", expr=where, home=reg)
+
+
+AX = register("ax")
+TEMP_LOC = Loc("mem", expr=TEMP)
 
 
 def suffix(byte):
@@ -156,7 +183,7 @@ class Code:
         if kind == "reg" and where in BASES:
             return where
         if self.bp != reg:
-            self.emit(f"mov {Loc(kind, where).word()}, %bp")
+            self.emit(f"mov {home_loc(reg).word()}, %bp")
             self.bp = reg
         return "bp"
 
@@ -215,14 +242,18 @@ class Code:
 
 # --- operands
 
-class Source:
-    """A source operand made ready: loc, and what is left to do after it is
-    read (the increment of @Rn+), as (register, amount) or None."""
+@dataclass
+class Step:
+    """The step of @Rn+, done once the operand is read."""
+    reg: int
+    amount: int
 
-    def __init__(self, loc, increment=None, base=None):
-        self.loc = loc
-        self.increment = increment
-        self.base = base          # the MSP430 register addressed through, if any
+
+@dataclass
+class Source:
+    """A source operand made ready: loc, and what is left to do after it is read."""
+    loc: Loc
+    increment: Step | None = None
 
 
 def check_pc(code, operand):
@@ -231,43 +262,36 @@ def check_pc(code, operand):
 
 
 def memory_operand(code, operand):
-    """The address of a memory operand as an 8086 operand, and the MSP430
-    register it is addressed through (None for an address alone)."""
+    """The address of a memory operand as an 8086 operand."""
     if operand.mode in ("symbolic", "absolute"):
-        return Loc("mem", operand.expr), None
+        return Loc("mem", expr=operand.expr)
     check_pc(code, operand)
     if operand.reg == CG:
         code.fail(f"{operand.text}: R3 as a base is the constant generator, not an address")
     if operand.reg == SR:
         if operand.mode == "indexed":
-            return Loc("mem", operand.expr), None     # x(SR) is the absolute mode &x
+            return Loc("mem", expr=operand.expr)     # x(SR) is the absolute mode &x
         code.fail(f"{operand.text} is not an address")
-    base = code.base_of(operand.reg)
-    offset = operand.expr if operand.mode == "indexed" else "0"
-    text = f"(%{base})" if number_value(offset) == 0 else f"{offset}(%{base})"
-    return Loc("mem", text), operand.reg
+    return Loc("mem", expr=operand.expr if operand.mode == "indexed" else "0", base=code.base_of(operand.reg))
 
 
 def source(code, operand, byte):
     constant = constant_of(operand)
     if constant is not None:
-        return Source(Loc("imm", constant))
+        return Source(immediate(constant))
     if operand.mode == "reg":
         check_pc(code, operand)
         if operand.reg == SR:
             code.read_sr()
             return Source(AX)
-        return Source(Loc(*home_of(operand.reg)))
+        return Source(home_loc(operand.reg))
     if operand.mode == "autoinc" and operand.reg == SP:
         # @SP+ moves by 2 whatever the size; pop reads and moves at once
         code.emit("pop %ax")
         code.bp_spoiled()
         return Source(AX)
-    loc, base = memory_operand(code, operand)
-    increment = None
-    if operand.mode == "autoinc":
-        increment = (operand.reg, 1 if byte else 2)
-    return Source(loc, increment, base)
+    loc = memory_operand(code, operand)
+    return Source(loc, Step(operand.reg, 1 if byte else 2) if operand.mode == "autoinc" else None)
 
 
 def load(code, src, byte):
@@ -289,34 +313,32 @@ def load(code, src, byte):
 def finish_increment(code, src):
     if src.increment is None:
         return
-    reg, amount = src.increment
-    src.increment = None
-    add_to_register(code, reg, amount)
+    step, src.increment = src.increment, None
+    add_to_register(code, step.reg, step.amount)
 
 
 def add_to_register(code, reg, amount):
     """reg += amount, changing FLAGS only where nothing must be kept."""
-    kind, where = home_of(reg)
+    loc = home_loc(reg)
     code.register_written(reg)
-    if not code.preserving() and (kind == "reg" or amount == 1):
+    if not code.preserving() and (loc.kind == "reg" or amount == 1):
         for _ in range(amount):
-            code.emit(f"inc{'' if kind == 'reg' else 'w'} {Loc(kind, where).word()}", "nocf")
+            code.emit(f"inc{'' if loc.kind == 'reg' else 'w'} {loc.word()}", "nocf")
         return
-    if kind == "reg" and where in BASES:
-        code.emit(f"lea {amount}(%{where}), %{where}")
+    if loc.kind == "reg" and loc.reg in BASES:
+        code.emit(f"lea {amount}(%{loc.reg}), %{loc.reg}")
         return
-    code.emit(f"mov {Loc(kind, where).word()}, %bp")
+    code.emit(f"mov {loc.word()}, %bp")
     code.emit(f"lea {amount}(%bp), %bp")
-    code.emit(f"mov %bp, {Loc(kind, where).word()}")
+    code.emit(f"mov %bp, {loc.word()}")
     code.bp = reg
 
 
 def destination(code, operand):
     """A destination operand as a Loc; the special registers are the rules' business."""
     if operand.mode == "reg":
-        return Loc(*home_of(operand.reg))
-    loc, _ = memory_operand(code, operand)
-    return loc
+        return home_loc(operand.reg)
+    return memory_operand(code, operand)
 
 
 def uses_register(operand, reg):

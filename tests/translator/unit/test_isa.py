@@ -85,7 +85,7 @@ class InstructionSet(unittest.TestCase):
                     want = parsed(core_op + (".b" if byte else ""), core_operands)
                     got = parsed(name, operand)
                     self.assertEqual(meaning(got), meaning(want))
-                    self.assertEqual(got.written, name)
+                    self.assertEqual(got.text.split()[0], name)      # the comment of the output shows it as written
 
     def test_each_jump_and_alias_after_cmp(self):
         for jump, x86_jump in JUMPS_AFTER_CMP.items():

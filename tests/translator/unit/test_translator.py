@@ -496,9 +496,9 @@ class Addresses(unittest.TestCase):
         # @SR and @SR+ are the constants 4 and 8, which a source takes before it asks for an address
         import x86
         from isa import Instruction, Operand
-        insn = Instruction("mov", False, Operand("indirect", 2, None, "@sr"), Operand("reg", 12, None, "r12"), 7, "", "mov")
+        insn = Instruction("mov", False, Operand("indirect", 2, None, "@sr"), Operand("reg", 12, None, "r12"), 7, "")
         code = x86.Code(None, insn, dict.fromkeys(x86.FLAGS), set(), None)
-        self.assertEqual(x86.memory_operand(code, Operand("indexed", 2, "g", "g(sr)")), (x86.Loc("mem", "g"), None))
+        self.assertEqual(x86.memory_operand(code, Operand("indexed", 2, "g", "g(sr)")), x86.Loc("mem", expr="g"))
         for mode in ("indirect", "autoinc"):
             with self.subTest(mode=mode), self.assertRaisesRegex(TranslateError, "is not an address"):
                 x86.memory_operand(code, Operand(mode, 2, None, "@sr"))
