@@ -11,9 +11,14 @@ side runs the same body, translated, inside a frame that loads the
 registers, sets SR, reads the bits back with jumps and stores it all.
 """
 
+import os
 import random
 import re
+import sys
 from dataclasses import dataclass, field
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "translator"))
+import x86  # noqa: E402
 
 # the data area, 256 bytes at the same address on both sides: above a DOS
 # program of cases and below its stack
@@ -31,7 +36,9 @@ C, Z, N, V, GIE = 0x0001, 0x0002, 0x0004, 0x0100, 0x0008
 # every form meets every kind of home: BX, CX and DX have byte halves, BX,
 # SI and DI are bases, CX, DX and the words in memory are addressed
 # through a copy in BP.
-HOMES = {"bx": (12,), "cx": (13,), "dx": (14,), "si": (10,), "di": (9,), "mem": (4, 5, 6, 7, 8, 11, 15)}
+# the MSP430 registers by their 8086 home, as the translator has them
+HOMES = {name: tuple(reg for reg, home in x86.HOME.items() if home == name) for name in ("bx", "cx", "dx", "si", "di")}
+HOMES["mem"] = tuple(reg for reg in range(4, 16) if reg not in x86.HOME)
 HOME_NAMES = tuple(HOMES)
 
 TWO = ("mov", "add", "addc", "sub", "subc", "cmp", "dadd", "bit", "bic", "bis", "xor", "and")

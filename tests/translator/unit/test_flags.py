@@ -3,7 +3,9 @@ it: which FLAGS bits each instruction writes, and which bits each holding of
 an MSP430 status bit reads, so that an instruction spoils exactly the
 holdings that read a bit it writes."""
 
+import functools
 import os
+import re
 import sys
 import unittest
 
@@ -49,10 +51,13 @@ def spoiled_by(op):
     return {holding for holding, bits in READS.items() if bits & WRITES[op]}
 
 
+@functools.lru_cache(maxsize=None)
 def emitted_effects():
     """{effect: the instructions emitted with it} over one case of every form of the forms
-    test, leaving out what lies between a pushf and its popf, where FLAGS are put back."""
+    test, leaving out what lies between a pushf and its popf, where FLAGS are put back; and
+    the translations."""
     used = {}
+    outputs = []
     original = x86.Code.emit
 
     def recording(self, text, effect="none"):
@@ -75,16 +80,16 @@ def emitted_effects():
             # in the forms test's own frame, where every form translates: any error here is a fault
             text = "\n".join(forms.HEADER + forms.case_code(case) + ["\t.section\t.rodata",
                                                                    f"\t.word\tfx_case_{case.id}", ""])
-            translator.translate_text(text)
+            outputs.append(translator.translate_text(text))
     finally:
         x86.Code.emit = original
-    return used
+    return used, outputs
 
 
 class Spoils(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.used = emitted_effects()
+        cls.used, cls.outputs = emitted_effects()
 
     def test_in_flags_are_the_holdings_that_read_flags(self):
         self.assertEqual(set(F.IN_FLAGS), set(READS))
@@ -106,6 +111,27 @@ class Spoils(unittest.TestCase):
                 code.emit("nop", effect)
                 self.assertEqual({f: h for f, h in code.state.items() if h is not None},
                                  {f: h for f, h in state.items() if h not in spoiled})
+
+
+RUNTIME = os.path.join(os.path.dirname(__file__), "..", "..", "..", "translator", "runtime")
+# The 8086's own rules, whose shape is the point: the 80286 and later push SP as it was before
+# the decrement; idiv traps on the 8086 where the quotient is -32768 and not later; the 8086
+# shifts by all of CL, later processors by its low five bits
+BREAKS_A_RULE = re.compile(r"^\s*(?:\w+:\s*)?(push\s+%sp\b|idiv|(?:sh|sa|ro|rc)[lr][bw]?\s+%cl\b)", re.M)
+
+
+class EightySixRules(unittest.TestCase):
+    def test_no_translation_and_no_routine_breaks_one(self):
+        texts = [("the forms", "\n".join(emitted_effects()[1]))]
+        for name in sorted(os.listdir(RUNTIME)):
+            with open(os.path.join(RUNTIME, name), encoding="utf-8") as f:
+                texts.append((name, f.read()))
+        for name, text in texts:
+            with self.subTest(name=name):
+                self.assertEqual(BREAKS_A_RULE.findall(text), [])
+        # the pattern finds what it is for
+        self.assertEqual(len(BREAKS_A_RULE.findall("\tpush %sp\n\tidivw %cx\n1:\tshl %cl, %ax\n\trcrb %cl, %al\n")),
+                         4)
 
 
 if __name__ == "__main__":

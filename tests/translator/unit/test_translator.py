@@ -17,11 +17,22 @@ sys.dont_write_bytecode = True
 
 import msp430_to_8086 as translator  # noqa: E402
 import refusals  # noqa: E402
+import x86  # noqa: E402
+from pins import code_lines, marked, pin, translate  # noqa: E402
+import pins  # noqa: E402
 from isa import TranslateError  # noqa: E402
 
 
-def translate(*lines):
-    return translator.translate_text("\t.text\nf:\n" + "\n".join(lines) + "\n")
+STORE = pins.load()
+
+
+def check_pins(test, cases):
+    """Each pin's translation against what it holds (tests/translator/unit/update_pins writes pins.json)."""
+    for case in cases:
+        with test.subTest(lines=case.lines):
+            held = pins.want(case, STORE)
+            test.assertIsNotNone(held, "not in pins.json: run tests/translator/unit/update_pins")
+            test.assertEqual(case.got(), held, case.why if isinstance(case, pins.Marked) else "")
 
 
 class Refusals(unittest.TestCase):
@@ -148,30 +159,18 @@ class Comments(unittest.TestCase):
 
 
 class StatusRegister(unittest.TestCase):
+    # SR known (mov #0), read into AX, compared there; the jump after reads the compare's bits
+    # (bit, like and, clears V); a source that moves on or needs BP is put aside first; with the
+    # bits in FLAGS, the compare may spoil them once SR is read
+    PINS = [pin("mov #0, r2", line, jump) for line, jump in (
+        ("cmp #1, r2", "jeq f"), ("bit #4, r2", "jne f"), ("cmp r12, r2", "jc f"), ("bit #4, r2", "jge f"),
+        ("cmp #4, r2", "jge f"), ("cmp @r12+, r2", "jeq f"), ("cmp 2(r13), r2", "jeq f"))] + [
+        pin("cmp r13, r14", "cmp #1, r2", "jeq f")]
+
     def test_cmp_and_bit_with_sr_compare_what_sr_reads(self):
-        # SR known (mov #0), read into AX, compared there; the jump after reads the compare's bits
-        # (bit, like and, clears V); a source that moves on or needs BP is put aside first
-        read = ["clc", "call __msp_sr_get", "and $-263, %ax"]
-        cases = [("cmp #1, r2", "jeq f", read + ["cmpw $1, %ax", "je f"]),
-                 ("bit #4, r2", "jne f", read + ["testw $4, %ax", "jne f"]),
-                 ("cmp r12, r2", "jc f", read + ["cmpw %bx, %ax", "jnc f"]),
-                 ("bit #4, r2", "jge f", read + ["testw $4, %ax", "jge f"]),
-                 ("cmp #4, r2", "jge f", read + ["cmpw $4, %ax", "jge f"]),
-                 ("cmp @r12+, r2", "jeq f",
-                  ["mov (%bx), %ax", "inc %bx", "inc %bx", "mov %ax, __msp_tmp"] + read
-                  + ["cmpw __msp_tmp, %ax", "je f"]),
-                 ("cmp 2(r13), r2", "jeq f",
-                  ["mov %cx, %bp", "mov 2(%bp), %ax", "mov %ax, __msp_tmp"] + read + ["cmpw __msp_tmp, %ax", "je f"])]
-        for line, jump, want in cases:
-            with self.subTest(line=line, jump=jump):
-                lines = code_lines(translate("mov #0, r2", line, jump))
-                at = lines.index("movb $0, __msp_sr_mode") + 1
-                self.assertEqual(lines[at:at + len(want)], want)
+        check_pins(self, self.PINS)
         with self.assertRaises(TranslateError):
             translate("mov #0, r2", "cmp r2, r2")
-        # with the bits in FLAGS, the compare may spoil them once SR is read
-        lines = code_lines(translate("cmp r13, r14", "cmp #1, r2", "jeq f"))
-        self.assertEqual(lines[lines.index("call __msp_sr_get") + 1:][:2], ["cmpw $1, %ax", "je f"])
 
     def test_a_byte_into_sr_takes_the_low_byte_of_its_constant(self):
         # bit 12 is reserved, which a word refuses: mov.b #0x1001 sets C alone, as mov.b #1 does
@@ -241,10 +240,9 @@ class Directives(unittest.TestCase):
         self.assertNotIn("a comment", out)
 
 
-# Where each MSP430 register lives (translator/README.md): r12 BX, r13 CX, r14 DX, r10 SI, r9 DI, SP as
-# SP, and r4 to r8, r11 and r15 in words of memory
-HOMES = {1: ("reg", "sp"), 12: ("reg", "bx"), 13: ("reg", "cx"), 14: ("reg", "dx"), 10: ("reg", "si"),
-         9: ("reg", "di"), **{r: ("mem", f"__msp_r{r}") for r in (4, 5, 6, 7, 8, 11, 15)}}
+# Where each MSP430 register lives, as translator/README.md's table gives it (update_pins writes it)
+with open(pins.README, encoding="utf-8") as f:
+    HOMES = pins.readme_homes(f.read())
 # the MSP430 EABI's callee-saved registers, which a prologue pushes and an epilogue pops
 CALLEE_SAVED = range(4, 11)
 # 8086 bytes: push or pop of a register 1, of a word in memory 4 (FF /6, 8F /0 with a 16-bit
@@ -272,98 +270,58 @@ class StackPointer(unittest.TestCase):
                 self.assertEqual("and $-2, %sp" in translate(*lines), odd)
 
 
-def code_lines(out):
-    """The 8086 instructions of a translation, without directives, labels and comments."""
-    return [line.strip() for line in out.splitlines() if line.startswith("\t") and not line.startswith(("\t.", "\t#"))]
-
-
 class SpecialDestinations(unittest.TestCase):
+    # a move into PC is the jump alone; one into R3 leaves only what reading the source does
+    PINS = [pin(line) for line in ("br r12", "br #g", "ret", "br 2(r12)", "mov @r13+, pc", "mov r12, r3",
+                                   "mov @r12+, r3", "mov.b @r12+, r3")]
+
     def test_moves_into_pc_and_r3(self):
-        # a move into PC is the jump alone; one into R3 leaves only what reading the source does
-        cases = [("br r12", ["jmp *%bx"]), ("br #g", ["jmp g"]), ("ret", ["ret"]), ("br 2(r12)", ["jmp *2(%bx)"]),
-                 ("mov @r13+, pc", ["mov %cx, %bp", "mov (%bp), %ax", "inc %cx", "inc %cx", "jmp *%ax"]),
-                 ("mov r12, r3", []), ("mov @r12+, r3", ["inc %bx", "inc %bx"]), ("mov.b @r12+, r3", ["inc %bx"])]
-        for line, want in cases:
-            with self.subTest(line=line):
-                self.assertEqual(code_lines(translate(line)), want)
+        check_pins(self, self.PINS)
 
 
 class Moves(unittest.TestCase):
-    def test_zero_into_a_register_by_xor_where_flags_may_change(self):
-        cases = [(("mov #0, r12",), ["xor %bx, %bx"]), (("mov r3, r12",), ["xor %bx, %bx"]),
-                 (("cmp r13, r14", "mov #0, r12", "jeq f"), ["cmpw %cx, %dx", "movw $0, %bx", "je f"]),
-                 (("mov &0, r12",), ["movw 0, %bx"]), (("mov #0, r4",), ["movw $0, __msp_r4"]),
-                 (("mov #1, r12",), ["movw $1, %bx"])]
-        for lines, want in cases:
-            with self.subTest(lines=lines):
-                self.assertEqual(code_lines(translate(*lines)), want)
+    # zero into a register by xor where FLAGS may change, a byte into a register with byte halves
+    # (the word from a register, the byte from memory, then the high half cleared), into SI, DI
+    # and the registers in memory through AX; from AX into a register by xchg, into memory by mov
+    PINS = [pin(*lines) for lines in (
+        ("cmp r13, r14", "mov #0, r12", "jeq f"), ("mov &0, r12",), ("mov #0, r4",), ("mov #1, r12",),
+        ("mov.b r13, r12",), ("mov.b r4, r12",), ("mov.b 2(r12), r13",), ("mov.b r12, r10",), ("mov.b @r12, r10",),
+        ("mov.b r12, r4",), ("mov.b #5, r12",), ("mov.b #-1, r4",))] + [
+        pin(f"{op} {dst}") for op in ("swpb", "sxt") for dst in ("r10", "r4", "2(r12)")] + [
+        pin("mov #0, r2", f"mov r2, {dst}") for dst in ("r12", "r4", "2(r12)")]
+    MARKED = [
+        marked(("mov #0, r12",), ["xor %bx, %bx"], "the cost: xor of a register, 2 bytes, not mov of 0, 3"),
+        marked(("mov r3, r12",), ["xor %bx, %bx"], "the cost: xor of a register, 2 bytes, not mov of 0, 3"),
+    ]
 
-
-    def test_a_byte_into_a_register(self):
-        # with byte halves: the word from a register, the byte from memory, then the high half
-        # cleared; SI, DI and the registers in memory through AX, into a register by xchg
-        cases = [("mov.b r13, r12", ["mov %cx, %bx", "mov $0, %bh"]),
-                 ("mov.b r4, r12", ["mov __msp_r4, %bx", "mov $0, %bh"]),
-                 ("mov.b 2(r12), r13", ["movb 2(%bx), %cl", "mov $0, %ch"]),
-                 ("mov.b r12, r10", ["mov %bx, %ax", "mov $0, %ah", "xchg %ax, %si"]),
-                 ("mov.b @r12, r10", ["movb (%bx), %al", "mov $0, %ah", "xchg %ax, %si"]),
-                 ("mov.b r12, r4", ["mov %bx, %ax", "mov $0, %ah", "mov %ax, __msp_r4"]),
-                 ("mov.b #5, r12", ["movw $5, %bx"]), ("mov.b #-1, r4", ["movw $255, __msp_r4"])]
-        for line, want in cases:
-            with self.subTest(line=line):
-                self.assertEqual(code_lines(translate(line)), want)
-
-    def test_swpb_and_sxt_from_ax_by_xchg_into_a_register_by_mov_into_memory(self):
-        for op in ("swpb", "sxt"):
-            for dst, want in (("r10", "xchg %ax, %si"), ("r4", "mov %ax, __msp_r4"), ("2(r12)", "mov %ax, 2(%bx)")):
-                with self.subTest(op=op, dst=dst):
-                    self.assertEqual(code_lines(translate(f"{op} {dst}"))[-1], want)
-
-    def test_from_ax_into_a_register_by_xchg(self):
-        # SR read into AX, then moved on: xchg, one byte, into a register; mov into memory
-        for dst, want in (("r12", "xchg %ax, %bx"), ("r4", "movw %ax, __msp_r4"), ("2(r12)", "movw %ax, 2(%bx)")):
-            with self.subTest(dst=dst):
-                lines = code_lines(translate("mov #0, r2", f"mov r2, {dst}"))
-                self.assertEqual(lines[lines.index("call __msp_sr_get") + 2], want)
+    def test_each(self):
+        check_pins(self, self.PINS + self.MARKED)
 
 
 class ShortForms(unittest.TestCase):
     # inc, dec, test and not where the bits they get wrong are not read; pop and push for SP
     # moved by a word where no bit is read; constants taken in the operation's size
-    CASES = [
-        (("inv.b r12",), ["not %bl", "mov $0, %bh"]), (("inv r12",), ["not %bx"]),
-        (("xor.b #-1, r12",), ["not %bl", "mov $0, %bh"]), (("xor #-1, r4",), ["notw __msp_r4"]),
-        (("xor.b #0x1ff, r12",), ["not %bl", "mov $0, %bh"]), (("inv r12", "jeq f"), ["xorw $-1, %bx", "je f"]),
-        (("add.b #0x101, r12",), ["inc %bl", "mov $0, %bh"]), (("add #0x10001, r12",), ["inc %bx"]),
-        (("inc r12",), ["inc %bx"]), (("incd r12",), ["inc %bx", "inc %bx"]), (("dec r4",), ["decw __msp_r4"]),
-        (("decd r4",), ["subw $2, __msp_r4"]), (("decd r10",), ["dec %si", "dec %si"]),
-        (("inc r12", "jge f"), ["inc %bx", "jge f"]), (("incd r12", "jge f"), ["addw $2, %bx", "jge f"]),
-        (("incd r12", "jeq f"), ["inc %bx", "inc %bx", "je f"]), (("decd r12", "jge f"), ["subw $2, %bx", "jge f"]),
-        (("inc r4", "jge f"), ["incw __msp_r4", "jge f"]), (("incd r4", "jeq f"), ["addw $2, __msp_r4", "je f"]),
-        (("tst r12",), ["test %bx, %bx"]), (("tst r4",), ["cmpw $0, __msp_r4"]),
-        (("tst r12", "jc f"), ["test %bx, %bx", "jnc f"]), (("tst r12", "jge f"), ["test %bx, %bx", "jge f"]),
-        (("tst r12", "jl f"), ["test %bx, %bx", "jl f"]),
+    PINS = [pin(*lines) for lines in (
+        ("inv.b r12",), ("inv r12",), ("xor.b #-1, r12",), ("xor #-1, r4",), ("xor.b #0x1ff, r12",),
+        ("inv r12", "jeq f"), ("add.b #0x101, r12",), ("add #0x10001, r12",), ("inc r12",), ("incd r12",),
+        ("dec r4",), ("decd r4",), ("decd r10",), ("inc r12", "jge f"), ("incd r12", "jge f"), ("incd r12", "jeq f"),
+        ("decd r12", "jge f"), ("inc r4", "jge f"), ("incd r4", "jeq f"), ("tst r12",), ("tst r4",),
+        ("tst r12", "jc f"), ("tst r12", "jge f"), ("tst r12", "jl f"),
         # jge and jl with V or N set or cleared in SR: N xor V as one bit of FLAGS, or known
-        (("tst r12", "bis #0x100, sr", "jge f"), ["test %bx, %bx", "js f"]),
-        (("tst r12", "bis #0x100, sr", "jl f"), ["test %bx, %bx", "jns f"]),
-        (("tst r12", "bic #0x100, sr", "jge f"), ["test %bx, %bx", "jns f"]),
-        (("tst r12", "bic #0x100, sr", "jl f"), ["test %bx, %bx", "js f"]),
-        (("tst r12", "bis #4, sr", "jge f"), ["test %bx, %bx", "jo f"]),
-        (("tst r12", "bic #4, sr", "jl f"), ["test %bx, %bx", "jo f"]),
-        (("tst r12", "bis #0x104, sr", "jge f"), ["test %bx, %bx", "jmp f"]),
-        (("tst r12", "bis #0x104, sr", "jl f"), ["test %bx, %bx"]),
-        (("and r12, r13", "jge f"), ["andw %bx, %cx", "jge f"]), (("bit r12, r13", "jl f"), ["testw %bx, %cx", "jl f"]),
-        (("inc.b r10",), ["mov %si, %ax", "addb $1, %al", "mov $0, %ah", "xchg %ax, %si"]),
-        (("inc.b r12",), ["inc %bl", "mov $0, %bh"]),
-        (("add #2, sp",), ["pop %ax"]), (("add #4, sp",), ["pop %ax", "pop %ax"]), (("sub #2, sp",), ["push %ax"]),
-        (("sub #4, sp",), ["subw $4, %sp"]), (("add #6, sp",), ["addw $6, %sp"]),
-        (("add #2, sp", "jeq f"), ["inc %sp", "inc %sp", "je f"]),
+        ("tst r12", "bis #0x100, sr", "jge f"), ("tst r12", "bis #0x100, sr", "jl f"),
+        ("tst r12", "bic #0x100, sr", "jge f"), ("tst r12", "bic #0x100, sr", "jl f"),
+        ("tst r12", "bis #4, sr", "jge f"), ("tst r12", "bic #4, sr", "jl f"),
+        ("tst r12", "bis #0x104, sr", "jge f"), ("tst r12", "bis #0x104, sr", "jl f"),
+        ("and r12, r13", "jge f"), ("bit r12, r13", "jl f"), ("inc.b r10",), ("inc.b r12",),
+        ("sub #4, sp",), ("add #6, sp",), ("add #2, sp", "jeq f"))]
+    MARKED = [
+        marked(("add #2, sp",), ["pop %ax"], "the cost: a pop, 1 byte, not add of 2, 3"),
+        marked(("add #4, sp",), ["pop %ax", "pop %ax"], "the cost: two pops, 2 bytes, not add of 4, 3"),
+        marked(("sub #2, sp",), ["push %ax"], "the cost: a push, 1 byte, not sub of 2, 3"),
     ]
 
     def test_each(self):
-        for lines, want in self.CASES:
-            with self.subTest(lines=lines):
-                self.assertEqual(code_lines(translate(*lines)), want)
+        check_pins(self, self.PINS + self.MARKED)
 
 
 class BasePointer(unittest.TestCase):
@@ -409,68 +367,41 @@ class BasePointer(unittest.TestCase):
                  (("mov 2(r13), r12", "mov r14, r2", "mov 4(r13), r15"), 2)]
         for lines, copies in cases:
             with self.subTest(lines=lines):
-                base = "%sp" if "2(sp)" in lines[0] else "%cx"
+                base = x86.home_loc(1 if "2(sp)" in lines[0] else 13).word()
                 self.assertEqual(translate(*lines).count(f"mov {base}, %bp"), copies)
 
 
 class Shapes(unittest.TestCase):
     """Where several translations would be right, the one chosen: the shortest that keeps what must be kept."""
 
-    CASES = [
+    PINS = [pin(*lines) for lines in (
         # each step of @Rn+: inc where FLAGS may change (a word in memory only by 1), lea in a base
         # register, else through BP
-        (("mov @r12+, r13",), ["movw (%bx), %cx", "inc %bx", "inc %bx"]),
-        (("mov @r14+, r13",), ["mov %dx, %bp", "movw (%bp), %cx", "inc %dx", "inc %dx"]),
-        (("mov.b @r4+, r13",), ["mov __msp_r4, %bp", "movb (%bp), %cl", "mov $0, %ch", "incw __msp_r4"]),
-        (("mov @r4+, r13",), ["mov __msp_r4, %bp", "movw (%bp), %cx", "mov __msp_r4, %bp", "lea 2(%bp), %bp",
-                              "mov %bp, __msp_r4"]),
+        ("mov @r12+, r13",), ("mov @r14+, r13",), ("mov.b @r4+, r13",), ("mov @r4+, r13",),
         # Z of the cmp kept in FLAGS across the step
-        (("cmp r14, r15", "mov @r12+, r13", "jeq f"),
-         ["cmpw %dx, __msp_r15", "movw (%bx), %cx", "lea 2(%bx), %bx", "je f"]),
-        (("cmp r14, r15", "mov @r10+, r13", "jeq f"),
-         ["cmpw %dx, __msp_r15", "movw (%si), %cx", "lea 2(%si), %si", "je f"]),
-        (("cmp r14, r15", "mov @r14+, r13", "jeq f"),
-         ["cmpw %dx, __msp_r15", "mov %dx, %bp", "movw (%bp), %cx", "mov %dx, %bp", "lea 2(%bp), %bp",
-          "mov %bp, %dx", "je f"]),
-        (("cmp r14, r15", "mov.b @r4+, r13", "jeq f"),
-         ["cmpw %dx, __msp_r15", "mov __msp_r4, %bp", "movb (%bp), %cl", "mov $0, %ch", "mov __msp_r4, %bp",
-          "lea 1(%bp), %bp", "mov %bp, __msp_r4", "je f"]),
+        ("cmp r14, r15", "mov @r12+, r13", "jeq f"), ("cmp r14, r15", "mov @r10+, r13", "jeq f"),
+        ("cmp r14, r15", "mov @r14+, r13", "jeq f"), ("cmp r14, r15", "mov.b @r4+, r13", "jeq f"),
         # a byte takes the low byte of its immediate, dadd the high one too (clrc: dadd reads C,
         # which the clc stands for)
-        (("clrc", "mov.b #0x1234, r12"), ["movw $52, %bx"]),
-        (("clrc", "mov.b #0x1234, &g"), ["movb $52, g"]),
-        (("clrc", "add.b #0xff80, r12"), ["addb $-128, %bl", "mov $0, %bh"]),
-        (("clrc", "dadd #0x1234, r12"), ["mov %bx, %ax", "clc", "adcb $52, %al", "daa", "xchg %al, %ah",
-                                         "adcb $18, %al", "daa", "xchg %al, %ah", "xchg %ax, %bx"]),
+        ("clrc", "mov.b #0x1234, r12"), ("clrc", "mov.b #0x1234, &g"), ("clrc", "add.b #0xff80, r12"),
+        ("clrc", "dadd #0x1234, r12"),
         # a symbol's bytes are not known: through memory
-        (("clrc", "dadd #g, r12"), ["mov $g, %ax", "mov %ax, __msp_tmp", "mov %bx, %ax", "clc", "adcb __msp_tmp, %al",
-                                    "daa", "xchg %al, %ah", "adcb __msp_tmp+1, %al", "daa", "xchg %al, %ah",
-                                    "xchg %ax, %bx"]),
+        ("clrc", "dadd #g, r12"),
         # V after sxt and rra is 0, as OF after test and sar
-        (("sxt r12", "jge f"), ["movb %bl, %al", "cbw", "test %ax, %ax", "xchg %ax, %bx", "jge f"]),
-        (("rra r12", "jge f"), ["sarw %bx", "jge f"]),
-        (("rra.b r4", "jge f"), ["sarb __msp_r4", "movb $0, __msp_r4+1", "jge f"]),
-        (("push.b r12",), ["mov %bl, %al", "mov %sp, %bp", "lea -2(%bp), %sp", "mov %al, -2(%bp)"]),
+        ("sxt r12", "jge f"), ("rra r12", "jge f"), ("rra.b r4", "jge f"), ("push.b r12",),
         # a byte read as a byte: a word could run past the segment's end
-        (("push.b 2(r12)",), ["mov 2(%bx), %al", "mov %sp, %bp", "lea -2(%bp), %sp", "mov %al, -2(%bp)"]),
-        (("call r12",), ["call *%bx"]), (("call 2(r12)",), ["call *2(%bx)"]), (("call &g",), ["call *g"]),
-        (("call @r12+",), ["mov (%bx), %ax", "inc %bx", "inc %bx", "call *%ax"]),
-        (("swpb r12",), ["xchg %bl, %bh"]),
-        (("swpb r4",), ["mov __msp_r4, %ax", "xchg %al, %ah", "mov %ax, __msp_r4"]),
+        ("push.b 2(r12)",),
+        ("call r12",), ("call 2(r12)",), ("call &g",), ("call @r12+",), ("swpb r12",), ("swpb r4",),
         # rrc's sbb/rcl keeps C while Z and N are tested
-        (("setc", "rrc r12", "jc f"), ["stc", "rcrw %bx", "jc f"]),
-        (("setc", "rrc r12", "jn f"), ["stc", "rcrw %bx", "sbb %ax, %ax", "test %bx, %bx", "rcl %ax", "js f"]),
-        (("setc", "rrc r4", "jn f"), ["stc", "rcrw __msp_r4", "sbb %ax, %ax", "cmpw $0, __msp_r4", "rcl %ax", "js f"]),
-        (("clrc", "dadd r14, r12", "jc f"), ["mov %bx, %ax", "clc", "adcb %dl, %al", "daa", "xchg %al, %ah",
-                                             "adcb %dh, %al", "daa", "xchg %al, %ah", "xchg %ax, %bx", "jc f"]),
-        (("clrc", "dadd r14, r4", "jc f"), ["mov __msp_r4, %ax", "clc", "adcb %dl, %al", "daa", "xchg %al, %ah",
-                                            "adcb %dh, %al", "daa", "xchg %al, %ah", "mov %ax, __msp_r4", "jc f"]),
+        ("setc", "rrc r12", "jc f"), ("setc", "rrc r12", "jn f"), ("setc", "rrc r4", "jn f"),
+        ("clrc", "dadd r14, r12", "jc f"), ("clrc", "dadd r14, r4", "jc f"))]
+    MARKED = [
+        marked(("push sp",), ["mov %sp, %bp", "lea -2(%bp), %bp", "push %bp"],
+               "the 8086's rule: push %sp pushes SP after its decrement on the 8086, before it from the 80286 on"),
     ]
 
     def test_each(self):
-        for lines, want in self.CASES:
-            with self.subTest(lines=lines):
-                self.assertEqual(code_lines(translate(*lines)), want)
+        check_pins(self, self.PINS + self.MARKED)
 
     def test_dadd_sets_a_source_through_bp_aside_only_where_its_destination_needs_bp(self):
         cases = [("2(r4)", "r12", False), ("2(r4)", "4(r12)", False), ("2(r4)", "&g", False),
