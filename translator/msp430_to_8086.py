@@ -182,9 +182,10 @@ def code_bytes_counted(expr, code_labels, in_code):
         return None
     if len(code) > 1:
         return f"the distance between the code labels {code[0][1]} and {code[1][1]}"
+    symbols = [(sign, name) for sign, name in terms if not name[0].isdigit()]
     numbers = sum(-int(name, 0) if sign == "-" else int(name, 0) for sign, name in terms if name[0].isdigit())
-    if code[0][0] != "-" and len(terms) == 1 + sum(1 for _, name in terms if name[0].isdigit()) and numbers == 0:
-        return None
+    if len(symbols) == 1 and symbols[0][0] != "-" and numbers == 0:
+        return None                # the label alone
     return f"an offset from the code label {code[0][1]}"
 
 
@@ -192,6 +193,14 @@ def refuse_counted_code_bytes(items):
     """Refuses every operand and data word that counts MSP430 code bytes; the
     code labels are known only once the whole file is read."""
     code_labels = {item.name for item in items if isinstance(item, Label) and item.code}
+    # a symbol set to a code label is one too
+    aliases = [item.text[len(item.name):].split(",", 1) for item in items
+               if isinstance(item, Directive) and item.name in (".set", ".equ") and "," in item.text]
+    while True:
+        more = {name.strip() for name, value in aliases if value.strip() in code_labels} - code_labels
+        if not more:
+            break
+        code_labels |= more
     for item in items:
         if isinstance(item, Directive) and item.name in DATA:
             values = [part for part in item.text[len(item.name):].split(",") if part.strip()]

@@ -62,6 +62,7 @@ GROUPS = [
         r(".Lb:; mov #.Lb-.Lc, r12; .Lc:", "the distance between the code labels .Lb and .Lc", 2),
         r(".Lc:; nop; .section .rodata; .short .Lc+2; .text", "an offset from the code label .Lc", 4),
         r(".section .rodata; .short .Lc-.Lb; .text; .Lb:; nop; .Lc:", "the distance between the code labels", 2),
+        r("mov #.La+2, r12; .set .La, .Lc; .Lc:", "an offset from the code label .La", 1),
         r("mov &.Lc, r12; .Lc:", "reads the MSP430 code as data", 1),
         r(".Lc:; add .Lc, r12", "reads the MSP430 code as data", 2),
         r("call #.Lc+2; .Lc:", "an offset from the code label .Lc", 1),
