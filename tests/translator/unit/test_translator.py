@@ -24,6 +24,8 @@ from isa import TranslateError  # noqa: E402
 
 
 STORE = pins.load()
+# each MSP430 register's home as an 8086 operand, for the tests whose point is not the homes
+H = {reg: x86.home_loc(reg).word() for reg in range(4, 16)}
 
 
 def check_pins(test, cases):
@@ -60,7 +62,8 @@ class Refusals(unittest.TestCase):
                                         "\tmov g+1(r12), r12\n\tcall #f\n\tbr #f\n"
                                         '\t.section .rodata,"a",@progbits\ng:\n\t.short f\n\t.short g+2, .-g\n'
                                         "\t.set h, f\n")
-        for line in ("movw $f, %bx", "movw $g+2, %cx", "movw ext+4, %dx", "movw g+1(%bx), %bx", "call f",
+        for line in (f"movw $f, {H[12]}", f"movw $g+2, {H[13]}", f"movw ext+4, {H[14]}",
+                     f"movw g+1({H[12]}), {H[12]}", "call f",
                      "jmp f", ".short f", ".short g+2, .-g", ".set h, f"):
             self.assertIn(f"\t{line}\n", out)
 
@@ -77,12 +80,12 @@ class Refusals(unittest.TestCase):
                 self.assertEqual(caught.exception.line, 5)
 
     def test_inc_is_an_add_where_c_is_read(self):
-        self.assertIn("addw $1, %bx", translate("inc r12", "jc f"))
-        self.assertIn("inc %bx", translate("inc r12", "jeq f"))
+        self.assertIn(f"addw $1, {H[12]}", translate("inc r12", "jc f"))
+        self.assertIn(f"inc {H[12]}", translate("inc r12", "jeq f"))
 
     def test_inc_is_an_add_where_c_is_read_round_a_loop(self):
         # the reader comes before the inc in the file: liveness must go round the loop
-        self.assertIn("addw $1, %bx", translate("add r15, r15", "g:", "addc r13, r14", "inc r12", "jmp g"))
+        self.assertIn(f"addw $1, {H[12]}", translate("add r15, r15", "g:", "addc r13, r14", "inc r12", "jmp g"))
 
     def test_nothing_follows_a_return_or_branch(self):
         # code after them is reached by nothing: it knows no bit
@@ -217,7 +220,7 @@ class Directives(unittest.TestCase):
             with self.subTest(directive=directive):
                 text = directive + "\nf:\n\tmov r12, r13\n"
                 if code:
-                    self.assertIn("%bx, %cx", translator.translate_text(text))
+                    self.assertIn(f"{H[12]}, {H[13]}", translator.translate_text(text))
                 else:
                     with self.assertRaises(TranslateError):
                         translator.translate_text(text)
@@ -225,7 +228,7 @@ class Directives(unittest.TestCase):
     def test_an_instruction_in_a_debug_section_is_dropped(self):
         out = translator.translate_text('\t.text\nf:\n\tret\n\t.section\t.debug_info,"",@progbits\n'
                                         "\tmov r12, r13\n")
-        self.assertNotIn("%bx, %cx", out)
+        self.assertNotIn(f"{H[12]}, {H[13]}", out)
 
     def test_data_passes_unchanged(self):
         lines = ['\t.section\t.rodata.str1.1,"aMS",@progbits,1', "s:", '\t.asciz\t"a;b\\"c"', "\t.short\ts+2",
@@ -290,8 +293,8 @@ class Moves(unittest.TestCase):
         pin(f"{op} {dst}") for op in ("swpb", "sxt") for dst in ("r10", "r4", "2(r12)")] + [
         pin("mov #0, r2", f"mov r2, {dst}") for dst in ("r12", "r4", "2(r12)")]
     MARKED = [
-        marked(("mov #0, r12",), ["xor %bx, %bx"], "the cost: xor of a register, 2 bytes, not mov of 0, 3"),
-        marked(("mov r3, r12",), ["xor %bx, %bx"], "the cost: xor of a register, 2 bytes, not mov of 0, 3"),
+        marked(("mov #0, r12",), [f"xor {H[12]}, {H[12]}"], "the cost: xor of a register, 2 bytes, not mov of 0, 3"),
+        marked(("mov r3, r12",), [f"xor {H[12]}, {H[12]}"], "the cost: xor of a register, 2 bytes, not mov of 0, 3"),
     ]
 
     def test_each(self):
@@ -425,7 +428,6 @@ class Shapes(unittest.TestCase):
 class Addresses(unittest.TestCase):
     def test_sr_is_an_address_only_indexed(self):
         # @SR and @SR+ are the constants 4 and 8, which a source takes before it asks for an address
-        import x86
         from isa import Instruction, Operand
         insn = Instruction("mov", False, Operand("indirect", 2, None, "@sr"), Operand("reg", 12, None, "r12"), 7, "")
         code = x86.Code(None, insn, dict.fromkeys(x86.FLAGS), set(), None)
@@ -433,18 +435,16 @@ class Addresses(unittest.TestCase):
         for mode in ("indirect", "autoinc"):
             with self.subTest(mode=mode), self.assertRaisesRegex(TranslateError, "is not an address"):
                 x86.memory_operand(code, Operand(mode, 2, None, "@sr"))
-        self.assertEqual(code_lines(translate("mov @sr, r12", "mov @sr+, r13")), ["movw $4, %bx", "movw $8, %cx"])
+        self.assertEqual(code_lines(translate("mov @sr, r12", "mov @sr+, r13")), [f"movw $4, {H[12]}", f"movw $8, {H[13]}"])
 
 
 class Registers(unittest.TestCase):
     def test_each_register_lives_where_the_readme_says(self):
-        import x86
         for reg, home in HOMES.items():
             with self.subTest(reg=reg):
                 self.assertEqual(x86.home_of(reg), home)
 
     def test_the_abi_registers_have_what_their_use_needs(self):
-        import x86
         # r12 (argument and result) in a base register with byte halves; r9, r10 in bases
         self.assertIn(x86.home_of(12)[1], x86.BASES)
         self.assertIn(x86.home_of(12)[1], x86.BYTE_HALF)
