@@ -47,9 +47,14 @@ class Operand:
     immediate #x
     """
     mode: str
-    reg: int | None = None
-    expr: str | None = None
+    reg: int | None = None      # the register, or the base register of x(Rn), @Rn, @Rn+
+    expr: str | None = None     # the immediate, the address, or the offset of x(Rn)
     text: str = ""
+
+    @property
+    def symbol(self):
+        """The symbol that the expression is alone, or None."""
+        return self.expr if self.expr and _SYMBOL.match(self.expr) else None
 
 
 @dataclass
@@ -68,6 +73,7 @@ class Instruction:
 # else to the other assembler, so it is refused.
 _TERM = r"(?:0x[0-9a-fA-F]+|[0-9]+|[A-Za-z_.$][\w.$]*)"
 EXPR = re.compile(rf"^[-+]?{_TERM}(?:\s*[-+]\s*{_TERM})*$")
+_SYMBOL = re.compile(r"^[A-Za-z_.$][\w.$]*$")
 _NUMBER_EXPR = re.compile(r"^[-+]?(?:0x[0-9a-fA-F]+|[0-9]+)(?:\s*[-+]\s*(?:0x[0-9a-fA-F]+|[0-9]+))*$")
 
 
@@ -120,6 +126,11 @@ def parse_operand(line, text):
         offset = match.group(1).strip() or "0"
         return Operand("indexed", reg=reg, expr=check_expr(line, offset), text=text)
     return Operand("symbolic", expr=check_expr(line, text), text=text)
+
+
+def constant_value(operand):
+    """The number that a source operand gives as a constant, or None (none, or a symbol's)."""
+    return number_value(constant_of(operand)) if operand is not None else None
 
 
 def constant_of(operand):

@@ -116,6 +116,11 @@ class Directive:
     line: int
     code: bool            # in a code section
 
+    @property
+    def args(self):
+        """The arguments, apart at commas: those of the directives that name symbols quote none."""
+        return [part.strip() for part in self.text[len(self.name):].split(",") if part.strip()]
+
 
 @dataclass
 class Statement:
@@ -194,19 +199,15 @@ def refuse_counted_code_bytes(items):
     code labels are known only once the whole file is read."""
     code_labels = {item.name for item in items if isinstance(item, Label) and item.code}
     # a symbol set to a code label is one too
-    aliases = [item.text[len(item.name):].split(",", 1) for item in items
-               if isinstance(item, Directive) and item.name in (".set", ".equ") and "," in item.text]
+    aliases = [item.args for item in items if isinstance(item, Directive) and item.name in (".set", ".equ")]
     while True:
-        more = {name.strip() for name, value in aliases if value.strip() in code_labels} - code_labels
+        more = {args[0] for args in aliases if len(args) == 2 and args[1] in code_labels} - code_labels
         if not more:
             break
         code_labels |= more
     for item in items:
         if isinstance(item, Directive) and item.name in DATA:
-            values = [part for part in item.text[len(item.name):].split(",") if part.strip()]
-            if item.name in (".set", ".equ"):
-                values = values[1:]
-            for value in values:
+            for value in item.args[1:] if item.name in (".set", ".equ") else item.args:
                 why = code_bytes_counted(value, code_labels, item.code)
                 if why:
                     raise TranslateError(item.line, f"{item.text} {COUNTS}: {why}")
@@ -339,9 +340,9 @@ class Program:
                         self.label_node[name] = None
                     pending = []
                 if item.name in DATA:
-                    taken.update(SYMBOL.findall(item.text[len(item.name):]))
+                    taken.update(name for arg in item.args for name in SYMBOL.findall(arg))
                 if item.name in GLOBAL:
-                    globals_.update(s.strip() for s in item.text[len(item.name):].split(","))
+                    globals_.update(item.args)
             else:
                 node = item.node
                 number = len(self.nodes)

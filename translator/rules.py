@@ -10,12 +10,11 @@ written, the step of @Rn+, what a call leaves, SP kept even) each Rule
 declares, and translate() does, in one place and one order.
 """
 
-import re
 from dataclasses import dataclass
 from typing import Callable
 
 from isa import (C, Z, N, V, FLAGS, PC, SP, SR, CG, SR_BIT, SR_GIE, SR_LOW_POWER, CORE, JUMPS,
-                 constant_of, number_value)
+                 constant_of, constant_value, number_value)
 import flags as F
 from x86 import (AX, TEMP_LOC, TEMP, Code, BYTE_HALF, HIGH_HALF, home_of, immediate, signed16,
                  suffix, source, load, finish_increment, destination, uses_register, uses_bp,
@@ -24,7 +23,6 @@ from x86 import (AX, TEMP_LOC, TEMP, Code, BYTE_HALF, HIGH_HALF, home_of, immedi
 X86_OP = {"add": "add", "addc": "adc", "sub": "sub", "subc": "sbb", "cmp": "cmp", "and": "and",
           "xor": "xor", "bit": "test", "bis": "or", "bic": "and"}
 STORES = {"mov", "add", "addc", "sub", "subc", "dadd", "and", "xor", "bis", "bic"}
-PLAIN_SYMBOL = r"^[A-Za-z_.$][\w.$]*$"
 
 
 def sr_reads(insn):
@@ -43,7 +41,7 @@ def status_effect(insn):
     if dst is not None and dst.mode == "reg" and dst.reg == SR and insn.op in ("cmp", "bit"):
         return frozenset(FLAGS), writes
     if dst is not None and dst.mode == "reg" and dst.reg == SR:
-        value = number_value(constant_of(insn.src)) if constant_of(insn.src) is not None else None
+        value = constant_value(insn.src)
         if insn.op == "mov" or value is None:
             writes = set(FLAGS)
             if insn.op != "mov":
@@ -95,8 +93,7 @@ def may_make_sp_odd(insn):
         return False
     if insn.op not in STORES and insn.op not in ("rra", "rrc", "swpb", "sxt"):
         return False
-    constant = constant_of(insn.src) if insn.src is not None else None
-    value = number_value(constant) if constant is not None else None
+    value = constant_value(insn.src)
     if value is None:
         return True
     if insn.op in ("and", "bic"):
@@ -191,7 +188,7 @@ def rule_mov(code, insn, live_out):
     dst = destination(code, insn.dst)
     s = src.loc
     if not byte:
-        if dst.kind == "reg" and s.kind == "imm" and number_value(s.expr) == 0 and not code.preserving():
+        if dst.kind == "reg" and s.kind == "imm" and s.value == 0 and not code.preserving():
             code.emit(f"xor {dst.word()}, {dst.word()}", "all")
         elif dst.kind == "reg" and s == AX:
             code.emit(f"xchg %ax, {dst.word()}")
@@ -200,7 +197,7 @@ def rule_mov(code, insn, live_out):
     elif insn.dst.mode != "reg":
         code.emit(f"movb {s.byte()}, {dst.byte()}")
     elif s.kind == "imm":
-        code.emit(f"movw {immediate(str(number_value(s.expr) & 0xFF)).word()}, {dst.word()}")
+        code.emit(f"movw {immediate(str(s.value & 0xFF)).word()}, {dst.word()}")
     elif dst.kind == "reg" and dst.reg in BYTE_HALF and s.whole_register:
         code.emit(f"mov {s.word()}, {dst.word()}")
         clear_high_byte(code, dst)
@@ -223,8 +220,7 @@ def short_form(code, insn, live_out):
     """inc, dec, test and not where the status bits they get wrong are not read,
     and pop or push for SP moved by a word; True when one was emitted."""
     op, byte, dst_op = insn.op, insn.byte, insn.dst
-    constant = constant_of(insn.src)
-    value = number_value(constant) if constant is not None else None
+    value = constant_value(insn.src)
     if value is None:
         return False
     value &= 0xFF if byte else 0xFFFF
@@ -273,7 +269,7 @@ def rule_alu(code, insn, live_out):
     src = stage_source(code, insn, byte)
     if op == "bic":
         # dst & ~src
-        value = number_value(src.loc.expr) if src.loc.kind == "imm" else None
+        value = src.loc.value
         if value is not None:
             src.loc = immediate(str(signed16(~value)))
         else:
@@ -519,8 +515,8 @@ def rule_push(code, insn, live_out):
 
 
 def plain_symbol(code, operand, what):
-    if re.match(PLAIN_SYMBOL, operand.expr or "") and number_value(operand.expr) is None:
-        return operand.expr
+    if operand.symbol:
+        return operand.symbol
     code.fail(f"{what} {operand.text}: only a symbol names a place in the 8086 code")
 
 

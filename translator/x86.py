@@ -53,6 +53,11 @@ class Loc:
     home: int | None = None
 
     @property
+    def value(self):
+        """An immediate's number, or None (a symbol's address)."""
+        return number_value(self.expr) if self.kind == "imm" else None
+
+    @property
     def whole_register(self):
         """A register, or a register that lives in memory: a whole word can be read."""
         return self.kind == "reg" or self.home is not None
