@@ -17,7 +17,7 @@ from isa import (C, Z, N, V, FLAGS, PC, SP, SR, CG, SR_BIT, SR_GIE, SR_LOW_POWER
                  constant_of, constant_value, number_value)
 import flags as F
 from x86 import (AX, TEMP_LOC, TEMP, Code, BYTE_HALF, HIGH_HALF, home_of, immediate, signed16,
-                 suffix, source, load, finish_increment, destination, uses_register, uses_bp,
+                 suffix, source, load, destination, uses_register, uses_bp,
                  add_to_register)
 
 X86_OP = {"add": "add", "addc": "adc", "sub": "sub", "subc": "sbb", "cmp": "cmp", "and": "and",
@@ -61,15 +61,19 @@ def set_flags(code, holdings, live_out):
 
 def translate(translator, insn, state, live_out, bp):
     """The rule of the instruction, with the duties common to all in one order: the bits to
-    keep, a special register as the destination, the rule itself, BP's copy of the register
-    written, the step of @Rn+ as the one operand, the call's effects, SP kept even."""
+    keep, a special register as the destination, the rule itself, the step of an @Rn+ source
+    once the result is stored, BP's copy of the register written, the step of @Rn+ as the one
+    operand, the call's effects, SP kept even."""
     reads, writes = status_effect(insn)
     keep = set(reads) | (set(live_out) - set(writes))
     code = Code(translator, insn, state, keep, bp)
     code.past_reading = set(live_out) - set(writes)
     rule = RULES[insn.op]
-    if not special_destination(code, insn, rule, frozenset(live_out)):
+    special = special_destination(code, insn, rule, frozenset(live_out))
+    if not special:
         rule.emit(code, insn, frozenset(live_out))
+    code.finish_steps()
+    if not special:
         if rule.stores and insn.dst.mode == "reg":
             code.register_written(insn.dst.reg)
         if rule.steps and insn.dst.mode == "autoinc":
@@ -165,8 +169,7 @@ def special_destination(code, insn, rule, live_out):
         return True
     if dst.reg == CG and rule.into_r3:
         # a write to R3 goes nowhere; only what reading the source does remains
-        src = source(code, insn.src, insn.byte)
-        finish_increment(code, src)
+        source(code, insn.src, insn.byte)
         return True
     names = {PC: "PC", SR: "SR", CG: "R3"}
     code.fail(f"{insn.op} into {names[dst.reg]} cannot be translated with certainty")
@@ -213,7 +216,6 @@ def rule_mov(code, insn, live_out):
             code.emit(f"movb {s.byte()}, %al")
         code.emit("mov $0, %ah")
         code.emit(f"xchg %ax, {dst.word()}" if dst.kind == "reg" else f"mov %ax, {dst.word()}")
-    finish_increment(code, src)
 
 
 def short_form(code, insn, live_out):
@@ -297,7 +299,6 @@ def rule_alu(code, insn, live_out):
         code.emit(text, "all")
         set_flags(code, HOLDINGS[op], live_out)
     store(code, insn, dst, target)
-    finish_increment(code, src)
 
 
 def compare_sr(code, insn, live_out):
@@ -382,14 +383,12 @@ def rule_dadd(code, insn, live_out):
             code.emit("test %ax, %ax", "all")
             code.emit("rcl %bp", "cfof")
             set_flags(code, {C: "CF", Z: "ZF", N: "SF", V: None}, live_out)
-            finish_increment(code, src)
             return
         holdings = {C: "CF", Z: None, N: None, V: None}
     else:
         holdings = {C: "CF", Z: "ZF", N: "SF", V: None}
     set_flags(code, holdings, live_out)
     store_dadd(code, insn, dst, keep_ax=False)
-    finish_increment(code, src)
 
 
 def store_dadd(code, insn, dst, keep_ax):
@@ -511,7 +510,6 @@ def rule_push(code, insn, live_out):
         code.emit("push %ax")
     else:
         code.emit(f"push {src.loc.word()}")
-    finish_increment(code, src)
 
 
 def plain_symbol(code, operand, what):

@@ -144,6 +144,7 @@ class Code:
         self.keep = set(keep)
         self.bp = bp              # the register BP holds a copy of, or None
         self.past_reading = set(keep)   # what must be kept once the operation has read its bits
+        self.sources = []         # the sources made ready, whose step of @Rn+ may still be due
 
     def fail(self, message):
         raise TranslateError(self.insn.line, message)
@@ -156,6 +157,12 @@ class Code:
                     raise AssertionError(f"line {self.insn.line}: {text} spoils {flag}, which must be kept")
                 self.state[flag] = None
         self.lines.append("\t" + text)
+
+    def finish_steps(self):
+        """The step of each @Rn+ source that its rule has not done yet: after the result is stored."""
+        for src in self.sources:
+            finish_increment(self, src)
+        self.sources = []
 
     def operating(self):
         """The operation itself comes next: the bits it reads may go now."""
@@ -296,7 +303,9 @@ def source(code, operand, byte):
         code.bp_spoiled()
         return Source(AX)
     loc = memory_operand(code, operand)
-    return Source(loc, Step(operand.reg, 1 if byte else 2) if operand.mode == "autoinc" else None)
+    src = Source(loc, Step(operand.reg, 1 if byte else 2) if operand.mode == "autoinc" else None)
+    code.sources.append(src)
+    return src
 
 
 def load(code, src, byte):
