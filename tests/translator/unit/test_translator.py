@@ -374,6 +374,12 @@ class BasePointer(unittest.TestCase):
                 self.assertEqual(translate(*lines).count(f"mov {base}, %bp"), copies)
 
 
+class Pins(unittest.TestCase):
+    def test_pins_json_holds_the_pins_the_tests_name_and_no_other(self):
+        self.assertEqual(set(STORE), {p.key for p in pins.PINS}, "run tests/translator/unit/update_pins")
+        self.assertFalse({p.key for p in pins.PINS} & {p.key for p in pins.MARKED}, "a pin both marked and not")
+
+
 class Shapes(unittest.TestCase):
     """Where several translations would be right, the one chosen: the shortest that keeps what must be kept."""
 
