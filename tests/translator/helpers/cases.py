@@ -83,13 +83,17 @@ def edge_or_random(rng):
 
 
 def operand(rng, bits):
-    """One operand, mostly built word by word from EDGES, else of a random length and sign."""
-    way = rng.randrange(5)
+    """One operand, mostly built word by word from EDGES, else of a random length and sign, or one
+    word alone, so that a product lands in a single word of its high half."""
+    way = rng.randrange(6)
     count = bits // 16
     if way == 0:
         return sum(rng.choice(EDGES) << (16 * i) for i in range(count))
     if way == 1:
         return sum(edge_or_random(rng) << (16 * i) for i in range(count))
+    if way == 5:
+        alone = edge_or_random(rng) << (16 * rng.randrange(count))
+        return wrap(-alone, bits) if rng.random() < 0.5 else alone
     value = rng.getrandbits(rng.randint(0, bits))
     if way == 2:
         return value
@@ -119,12 +123,20 @@ def division_operands(rng, bits, count):
 
 
 def multiply_operands(rng, bits, count):
-    """As division_operands, and pairs whose product is just inside or just outside the signed range."""
+    """As division_operands; pairs whose product is just inside or just outside the signed range; and
+    powers of two (and beside them), whose product may differ from the sign in one word alone."""
     pairs = [(a, b) for a in EDGES for b in EDGES] if bits == 16 else []
     limit = 1 << (bits - 1)
+
+    def power():
+        return wrap(rng.choice((1, -1)) * (1 << rng.randrange(bits)) + rng.choice((0, 0, 1, -1)), bits)
+
     while len(pairs) < count:
         a = operand(rng, bits)
-        if rng.random() < 0.4 and signed(a, bits) != 0:
+        way = rng.random()
+        if way < 0.15:
+            pairs.append((power(), power()))
+        elif way < 0.5 and signed(a, bits) != 0:
             magnitude = abs(signed(a, bits))
             b = limit // magnitude + rng.choice((-1, 0, 1))
             if rng.random() < 0.5:
@@ -220,7 +232,7 @@ KINDS = {
 }
 
 
-def arithmetic(kind, bits, pairs, result):
+def arithmetic(bits, pairs, result):
     """[(in words, out words)] of binary operations on bits-wide operands."""
     count = bits // 16
     cases = []
@@ -242,33 +254,33 @@ def routines(per_routine):
 
     for name, signed_, rem in (("divu", 0, 0), ("remu", 0, 1), ("divi", 1, 0), ("remi", 1, 1)):
         add(f"__mspabi_{name}", "w16", lambda rng, s=signed_, r=rem: arithmetic(
-            "w16", 16, division_operands(rng, 16, per_routine), lambda a, b: divide(a, b, 16, s, r)))
+            16, division_operands(rng, 16, per_routine), lambda a, b: divide(a, b, 16, s, r)))
     add("__mspabi_mpyi", "w16", lambda rng: arithmetic(
-        "w16", 16, multiply_operands(rng, 16, per_routine), lambda a, b: wrap(a * b, 16)))
+            16, multiply_operands(rng, 16, per_routine), lambda a, b: wrap(a * b, 16)))
 
     for name, signed_, rem in (("divul", 0, 0), ("remul", 0, 1), ("divli", 1, 0), ("remli", 1, 1)):
         add(f"__mspabi_{name}", "w32", lambda rng, s=signed_, r=rem: arithmetic(
-            "w32", 32, division_operands(rng, 32, per_routine), lambda a, b: divide(a, b, 32, s, r)))
+            32, division_operands(rng, 32, per_routine), lambda a, b: divide(a, b, 32, s, r)))
     add("__mspabi_mpyl", "w32", lambda rng: arithmetic(
-        "w32", 32, multiply_operands(rng, 32, per_routine), lambda a, b: wrap(a * b, 32)))
+            32, multiply_operands(rng, 32, per_routine), lambda a, b: wrap(a * b, 32)))
     add("__mulosi4", "mulo32", lambda rng: arithmetic(
-        "mulo32", 32, multiply_operands(rng, 32, per_routine), lambda a, b: multiply_overflow(a, b, 32)))
+            32, multiply_operands(rng, 32, per_routine), lambda a, b: multiply_overflow(a, b, 32)))
 
     for name, kind in (("__mspabi_slll", "left"), ("__mspabi_srll", "logical"), ("__mspabi_sral", "arithmetic")):
         add(name, "shift32", lambda rng, k=kind: [
-            (words(a, 2) + [n], words(shift(a, n, 32, k), 2)) for a, n in shift_operands(rng, 32, 24)])
+            (words(a, 2) + [n], words(shift(a, n, 32, k), 2)) for a, n in shift_operands(rng, 32, 40)])
 
     for name, signed_, rem in (("divull", 0, 0), ("remull", 0, 1), ("divlli", 1, 0), ("remlli", 1, 1)):
         add(f"__mspabi_{name}", "builtin64", lambda rng, s=signed_, r=rem: arithmetic(
-            "builtin64", 64, division_operands(rng, 64, per_routine), lambda a, b: divide(a, b, 64, s, r)))
+            64, division_operands(rng, 64, per_routine), lambda a, b: divide(a, b, 64, s, r)))
     add("__mspabi_mpyll", "builtin64", lambda rng: arithmetic(
-        "builtin64", 64, multiply_operands(rng, 64, per_routine), lambda a, b: wrap(a * b, 64)))
+            64, multiply_operands(rng, 64, per_routine), lambda a, b: wrap(a * b, 64)))
     add("__mulodi4", "mulo64", lambda rng: arithmetic(
-        "mulo64", 64, multiply_operands(rng, 64, per_routine), lambda a, b: multiply_overflow(a, b, 64)))
+            64, multiply_operands(rng, 64, per_routine), lambda a, b: multiply_overflow(a, b, 64)))
 
     for name, kind in (("__ashldi3", "left"), ("__lshrdi3", "logical"), ("__ashrdi3", "arithmetic")):
         add(name, "shift64", lambda rng, k=kind: [
-            (words(a, 4) + [n], words(shift(a, n, 64, k), 4)) for a, n in shift_operands(rng, 64, 12)])
+            (words(a, 4) + [n], words(shift(a, n, 64, k), 4)) for a, n in shift_operands(rng, 64, 20)])
 
     for name in ("memcpy", "memmove", "memset"):
         add(name, "memory", lambda rng, n=name: memory_cases(rng, n))

@@ -530,6 +530,8 @@ check:
         cmp     %bx, %dx
         je      5f
         push    %si
+        mov     $s_indent, %si
+        call    put_string
         mov     %bp, %si
         call    put_string
         mov     $' ', %al
@@ -676,6 +678,7 @@ s_fail:         .asciz  "FAIL "
 s_hash:         .asciz  " #"
 s_arrow:        .asciz  " ->"
 s_want:         .asciz  ", want"
+s_indent:       .asciz  "  "
 s_no_room:      .asciz  "HELPERS: no 64 KB segment for the buffers above the program"
 s_no_file:      .asciz  "HELPERS: CASES.BIN cannot be opened"
 s_read_error:   .asciz  "HELPERS: CASES.BIN cannot be read"
