@@ -54,10 +54,11 @@ const want = fs.readFileSync(path.join(work, "expect.txt"), "latin1").split("\n"
     problems.push(`FLAGS.COM: ${JSON.stringify(flags)}, not F000 F000: not an 8086`);
   }
   const lines = got.HELPERS || [];
-  for (let i = 0; i < Math.max(lines.length, want.length); i++) {
-    if (lines[i] !== want[i]) {
-      problems.push(`line ${i + 1}: ${JSON.stringify(lines[i] || "(none)")}, cases.py's ${JSON.stringify(want[i] || "(none)")}`);
-    }
+  if (lines.join("\n") !== want.join("\n")) {
+    // the lines that cases.py did not compute, then those it did that are missing
+    lines.filter((l) => !want.includes(l)).forEach((l) => problems.push(`printed: ${l}`));
+    want.filter((l) => !lines.includes(l)).forEach((l) => problems.push(`not printed: ${l}`));
+    problems.push("the lines differ");
   }
   const seconds = ((Date.now() - started) / 1000).toFixed(1);
   console.log(`${problems.length ? "FAIL" : "ok  "} 8086  ${lines.length} lines of HELPERS.COM, ${want.length} expected, in ${seconds} s`);
