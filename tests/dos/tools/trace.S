@@ -1,4 +1,4 @@
-// TRACE [/Shhhh] [/D] [/Oname] PROGRAM [TAIL]: runs the .COM program PROGRAM
+// TRACE [/Shhhh] [/D] [/Ahhhh] [/X] [/Oname] PROGRAM [TAIL]: runs the .COM program PROGRAM
 // with the command tail TAIL one instruction at a time (the trap flag), then
 // prints what it did, in order, one event a line:
 //   @dos XX          an INT 21h call, function XX; 44h shows AX and BX
@@ -14,6 +14,12 @@
 //           after it ends, "@wrote above its stack" if any byte from hhhh + 2
 //           to the end of its 64 KB changed
 //   /D      starts it with the direction flag set, as a careless parent may leave it
+//   /Ahhhh  starts it with AX hhhh, as DOS does with 0FFh in AL (AH) when the
+//           drive letter of its first (second) argument names no drive
+//   /X      leaves changed what DOS leaves undefined: every status bit but CF
+//           after each INT 21h call (SF, ZF, AF and PF turned over, OF not),
+//           and AX after function 4400h (0A5A5h, from the instruction after
+//           the one that follows the INT on)
 // Either way the memory between the program's image and its stack holds 0A5h,
 // as an earlier program may have left it, not the zeros of a fresh machine.
 //   /Oname  its standard output is the file or device name (CON, NUL), not TRACE's
@@ -51,7 +57,20 @@ options:
         je      option_direction
         cmp     $'o', %al
         je      option_output
+        cmp     $'a', %al
+        je      option_ax
+        cmp     $'x', %al
+        je      option_undefined
         jmp     usage
+option_ax:
+        call    parse_hex
+        jc      usage
+        mov     %dx, given_ax
+        movb    $1, ax_given
+        jmp     options
+option_undefined:
+        movb    $1, undefined_changed
+        jmp     options
 option_stack:
         call    parse_hex
         jc      usage
@@ -144,7 +163,10 @@ load:
         // the word at the stack DOS made is the AX the program starts with
         les     parameters + 14, %bx
         mov     %es:(%bx), %ax
-        mov     %ax, start_ax
+        cmpb    $0, ax_given
+        je      1f
+        mov     given_ax, %ax
+1:      mov     %ax, start_ax
         add     $2, %bx
         cmpb    $0, stack_given
         jne     cut_block
@@ -375,7 +397,11 @@ trap:
         cmp     child_cs, %ax
         jne     trap_end
         mov     %ax, %es
-        cmpb    $0, pending_in
+        cmpb    $0, pending_ax
+        je      1f
+        movw    $0xA5A5, reg_ax         // what function 4400h leaves in AX, undefined
+        movb    $0, pending_ax
+1:      cmpb    $0, pending_in
         je      1f
         call    log_in
 1:      mov     %es:(%si), %ax          // the opcode in AL, the byte after it in AH
@@ -414,6 +440,14 @@ trap_int:
         cmp     $0x21, %ah
         jne     trap_end
         call    log_dos
+        cmpb    $0, undefined_changed
+        je      trap_end
+        // the flags the INT saves and DOS gives back, CF its only answer among them
+        les     prog_sp, %bx
+        xorw    $0x00D4, %es:4(%bx)
+        cmpw    $0x4400, reg_ax
+        jne     trap_end
+        movb    $1, pending_ax
 trap_end:
         mov     reg_es, %es
         mov     reg_ds, %ds
@@ -562,7 +596,7 @@ fail:
 #include "tail.inc"
 
 usage_text:
-        .ascii  "usage: TRACE [/Shhhh] [/D] [/Oname] PROGRAM [TAIL]\r\n$"
+        .ascii  "usage: TRACE [/Shhhh] [/D] [/Ahhhh] [/X] [/Oname] PROGRAM [TAIL]\r\n$"
 no_memory:
         .ascii  "TRACE: DOS did not free the memory for the program\r\n$"
 no_output:
@@ -603,6 +637,12 @@ stack_given:
         .byte   0
 pending_in:
         .byte   0                       // 1 or 2 (byte or word) when the last instruction was an in
+ax_given:
+        .byte   0
+undefined_changed:
+        .byte   0                       // 1 under /X
+pending_ax:
+        .byte   0                       // 1 from a function 4400h until the next trap in the program
 
         .section .bss
         .balign 2
@@ -611,6 +651,7 @@ child_psp:      .skip 2
 child_cs:       .skip 2
 start_sp:       .skip 2
 start_ax:       .skip 2
+given_ax:       .skip 2
 saved_sp:       .skip 2
 saved_output:   .skip 2
 old_trap:       .skip 4
