@@ -9,6 +9,7 @@ ROOT = os.path.join(os.path.dirname(__file__), "..", "..", "..")
 RUNTIME = os.path.join(ROOT, "translator", "runtime", "mspabi.S")
 # the hand-written routines that translated code calls
 CALLED = (RUNTIME, os.path.join(ROOT, "src", "dos", "dos_calls.S"))
+START = os.path.join(ROOT, "src", "dos", "start.S")
 
 
 def code_sections(text):
@@ -73,6 +74,14 @@ class Homes(unittest.TestCase):
                         # a door into a routine that moves them itself
                         self.assertEqual(ops[-1], "jmp", "called from translated code without FROM_HOMES")
                         self.assertIn(instructions[-1].split()[1], entered)
+
+    def test_the_start_takes_the_status_from_its_home(self):
+        with open(START, encoding="utf-8") as f:
+            (_, instructions), = code_sections(f.read())
+        calls = [i for i, code in enumerate(instructions) if code.split()[0] == "call"]
+        self.assertTrue(calls)
+        for i in calls:
+            self.assertEqual(instructions[i + 1], "FROM_HOMES", instructions[i])
 
 
 if __name__ == "__main__":
