@@ -29,6 +29,15 @@ file(GLOB SILOSET_TRANSLATOR_FILES CONFIGURE_DEPENDS ${SILOSET_TRANSLATOR_DIR}/*
 # the routines the translator copies into its output where the code calls them
 list(APPEND SILOSET_TRANSLATOR_FILES ${SILOSET_TRANSLATOR_DIR}/runtime/sr.S)
 set(SILOSET_RUNTIME_SOURCES ${SILOSET_TRANSLATOR_DIR}/runtime/mspabi.S)
+# homes.h, which every hand-written 8086 file of the MSP430's convention
+# includes: the moves of the registers between their homes (x86.HOME) and the
+# places the files' code keeps them in. Written again when x86.HOME changes.
+set(SILOSET_HOMES_DIR ${CMAKE_BINARY_DIR}/homes)
+execute_process(COMMAND ${Python3_EXECUTABLE} ${SILOSET_TRANSLATOR_DIR}/runtime/homes.py ${SILOSET_HOMES_DIR}/homes.h
+  COMMAND_ERROR_IS_FATAL ANY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${SILOSET_TRANSLATOR_DIR}/x86.py ${SILOSET_TRANSLATOR_DIR}/runtime/homes.py)
+include_directories(${SILOSET_HOMES_DIR})
 
 # The C++ as MSP430 code: 16-bit int and pointers, the generic CPU (no
 # MSP430X instruction), one section for each function and object so that the

@@ -4,6 +4,7 @@
 
         .code16
         .arch   i8086
+#include "homes.h"
         .section .text.start, "ax"
         .globl  _start
 _start:
@@ -26,7 +27,8 @@ memory_ok:
         xor     %al, %al
         rep stosb
         call    dos_main
-        // the status comes back in r12, which lives in BX
+        // the status comes back in r12, which FROM_HOMES puts in BX
+        FROM_HOMES
         mov     %bl, %al
         mov     $0x4C, %ah
         int     $0x21

@@ -2,8 +2,11 @@
 // 8086 code for every processor from the 8088 on. Each sits in a section of
 // its own, so that ld --gc-sections keeps only those the program calls.
 //
-// Registers as the translation maps them: r12 BX, r13 CX, r14 DX, r10 SI,
-// r9 DI; r4-r8, r11 and r15 are the words __msp_r4 ... in memory.
+// The bodies keep the MSP430 registers where homes.py's ROUTINE_HOMES puts
+// them: r12 BX, r13 CX, r14 DX, r10 SI, r9 DI; r4-r8, r11 and r15 are the
+// words __msp_r4 ... in memory. FROM_HOMES at each entry and TO_HOMES at
+// each exit (homes.h) move them from and to their homes in the translation,
+// x86.HOME; while it is the same map, they are empty.
 // Arguments come in r12 to r15 (r12:r13 low:high for 32 bits), results go
 // out in r12 (r12:r13, r12 to r15 for 64 bits). A helper may change r11 to
 // r15, AX, BP and FLAGS; it keeps r4 to r10, SP, the segment registers
@@ -28,6 +31,7 @@
 
         .code16
         .arch   i8086
+#include "homes.h"
 
         // the registers in memory that the helpers use; each translated
         // file declares those it uses itself, and the linker merges them
@@ -41,15 +45,18 @@
         .section .text.__mspabi_mpyi, "ax"
         .globl  __mspabi_mpyi
 __mspabi_mpyi:
+        FROM_HOMES
         xchg    %ax, %bx
         mul     %cx
         xchg    %ax, %bx
-        ret
+        RET_TO_HOMES
 
 // r12 = r12 / r13 unsigned; leaves the remainder in DX for __mspabi_remu
         .section .text.__mspabi_divu, "ax"
         .globl  __mspabi_divu
 __mspabi_divu:
+        CALLED_FROM_HOMES __mspabi_rt_divu
+__mspabi_rt_divu:
         xchg    %ax, %bx
         xor     %dx, %dx
         jcxz    1f
@@ -65,15 +72,18 @@ __mspabi_divu:
         .section .text.__mspabi_remu, "ax"
         .globl  __mspabi_remu
 __mspabi_remu:
-        call    __mspabi_divu
+        FROM_HOMES
+        call    __mspabi_rt_divu
         mov     %dx, %bx
-        ret
+        RET_TO_HOMES
 
 // r12 = r12 / r13 signed, by the magnitudes; leaves the remainder in DX for
 // __mspabi_remi
         .section .text.__mspabi_divi, "ax"
         .globl  __mspabi_divi
 __mspabi_divi:
+        CALLED_FROM_HOMES __mspabi_rt_divi
+__mspabi_rt_divi:
         mov     %bx, %ax
         jcxz    3f
         mov     %bx, %bp
@@ -102,9 +112,10 @@ __mspabi_divi:
         .section .text.__mspabi_remi, "ax"
         .globl  __mspabi_remi
 __mspabi_remi:
-        call    __mspabi_divi
+        FROM_HOMES
+        call    __mspabi_rt_divi
         mov     %dx, %bx
-        ret
+        RET_TO_HOMES
 
 // --- 32 bits --------------------------------------------------------------
 
@@ -112,6 +123,7 @@ __mspabi_remi:
         .section .text.__mspabi_mpyl, "ax"
         .globl  __mspabi_mpyl
 __mspabi_mpyl:
+        FROM_HOMES
         mov     %dx, %bp                // b.lo
         xchg    %ax, %cx
         mul     %dx                     // a.hi * b.lo
@@ -123,7 +135,7 @@ __mspabi_mpyl:
         mul     %bp                     // a.lo * b.lo
         xchg    %ax, %bx
         add     %dx, %cx
-        ret
+        RET_TO_HOMES
 
 // r12:r13 = r12:r13 / r14:r15 unsigned, a bit at a time, which needs no
 // case for a zero divisor; leaves the remainder in AX:BP for the other
@@ -131,6 +143,8 @@ __mspabi_mpyl:
         .section .text.__mspabi_divul, "ax"
         .globl  __mspabi_divul
 __mspabi_divul:
+        CALLED_FROM_HOMES __mspabi_rt_divul
+__mspabi_rt_divul:
         push    %si
         push    %di
         mov     __msp_r15, %di          // the divisor in DX:DI
@@ -159,21 +173,24 @@ __mspabi_divul:
         .section .text.__mspabi_remul, "ax"
         .globl  __mspabi_remul
 __mspabi_remul:
-        call    __mspabi_divul
+        FROM_HOMES
+        call    __mspabi_rt_divul
         xchg    %ax, %bx
         mov     %bp, %cx
-        ret
+        RET_TO_HOMES
 
 // r12:r13 = r12:r13 / r14:r15 signed, by the magnitudes; leaves the
 // remainder in AX:BP for __mspabi_remli
         .section .text.__mspabi_divli, "ax"
         .globl  __mspabi_divli
 __mspabi_divli:
+        CALLED_FROM_HOMES __mspabi_rt_divli
+__mspabi_rt_divli:
         mov     __msp_r15, %ax
         mov     %ax, %bp
         or      %dx, %bp
         jnz     1f
-        jmp     __mspabi_divul          // by 0: the unsigned results are the signed ones
+        jmp     __mspabi_rt_divul       // by 0: the unsigned results are the signed ones
 1:      push    %cx                     // the remainder's sign: the dividend's
         xor     %cx, %ax
         push    %ax                     // the quotient's sign
@@ -188,7 +205,7 @@ __mspabi_divli:
         neg     %cx                     // |dividend|
         neg     %bx
         sbb     $0, %cx
-3:      call    __mspabi_divul
+3:      call    __mspabi_rt_divul
         pop     %dx
         test    %dx, %dx
         jns     4f
@@ -207,46 +224,50 @@ __mspabi_divli:
         .section .text.__mspabi_remli, "ax"
         .globl  __mspabi_remli
 __mspabi_remli:
-        call    __mspabi_divli
+        FROM_HOMES
+        call    __mspabi_rt_divli
         xchg    %ax, %bx
         mov     %bp, %cx
-        ret
+        RET_TO_HOMES
 
 // r12:r13 <<= r14, one bit at a time
         .section .text.__mspabi_slll, "ax"
         .globl  __mspabi_slll
 __mspabi_slll:
+        FROM_HOMES
         inc     %dx
         jmp     2f
 1:      shl     %bx
         rcl     %cx
 2:      dec     %dx
         jnz     1b
-        ret
+        RET_TO_HOMES
 
 // r12:r13 >>= r14 unsigned
         .section .text.__mspabi_srll, "ax"
         .globl  __mspabi_srll
 __mspabi_srll:
+        FROM_HOMES
         inc     %dx
         jmp     2f
 1:      shr     %cx
         rcr     %bx
 2:      dec     %dx
         jnz     1b
-        ret
+        RET_TO_HOMES
 
 // r12:r13 >>= r14 signed
         .section .text.__mspabi_sral, "ax"
         .globl  __mspabi_sral
 __mspabi_sral:
+        FROM_HOMES
         inc     %dx
         jmp     2f
 1:      sar     %cx
         rcr     %bx
 2:      dec     %dx
         jnz     1b
-        ret
+        RET_TO_HOMES
 
 // int32_t __mulosi4(int32_t a, int32_t b, int16_t* overflow): a * b
 // wrapped, and *overflow 1 when the product does not fit in 32 bits, else
@@ -256,6 +277,7 @@ __mspabi_sral:
         .section .text.__mulosi4, "ax"
         .globl  __mulosi4
 __mulosi4:
+        FROM_HOMES
         push    %si
         push    %di
         pushw   __msp_r8
@@ -270,7 +292,7 @@ __mulosi4:
         mov     %cx, %ax
         cwd
         mov     %dx, __msp_r15
-        call    __mspabi_mpyll
+        call    __mspabi_rt_mpyll
         mov     %cx, %ax
         add     %ax, %ax
         sbb     %ax, %ax                // the low half's sign, in every bit
@@ -286,7 +308,7 @@ __mulosi4:
         popw    __msp_r8
         pop     %di
         pop     %si
-        ret
+        RET_TO_HOMES
 
 // --- 64 bits --------------------------------------------------------------
 
@@ -326,6 +348,8 @@ __mspabi_rt_mul64:
         .section .text.__mspabi_mpyll, "ax"
         .globl  __mspabi_mpyll
 __mspabi_mpyll:
+        CALLED_FROM_HOMES __mspabi_rt_mpyll
+__mspabi_rt_mpyll:
         push    %si
         push    %di
         pushw   __msp_r15
@@ -359,6 +383,7 @@ __mspabi_mpyll:
         .section .text.__mulodi4, "ax"
         .globl  __mulodi4
 __mulodi4:
+        FROM_HOMES
         push    %si
         push    %di
         mov     %sp, %bp
@@ -414,7 +439,7 @@ __mulodi4:
         add     $28, %sp
         pop     %di
         pop     %si
-        ret
+        RET_TO_HOMES
 
 // The 64-bit divisions share one loop, entered with AL: bit 0 for signed,
 // bit 1 for the remainder instead of the quotient.
@@ -448,6 +473,7 @@ __mspabi_remlli:
 // in AX BX CX DX.
         .section .text.__mspabi_rt_divmod64, "ax"
 __mspabi_rt_divmod64:
+        FROM_HOMES
         mov     __msp_r15, %bp
         or      %bx, %bp
         or      %cx, %bp
@@ -524,7 +550,7 @@ __mspabi_rt_divmod64:
         add     $10, %sp                // D and what was asked
         pop     %di
         pop     %si
-        ret
+        RET_TO_HOMES
 
 // The 64-bit number at BP+SI: its magnitude, or its negative
         .section .text.__mspabi_rt_neg64, "ax"
@@ -547,6 +573,7 @@ __mspabi_rt_neg64:
         .section .text.__ashldi3, "ax"
         .globl  __ashldi3
 __ashldi3:
+        FROM_HOMES
         mov     %sp, %bp
         mov     2(%bp), %bp
         mov     __msp_r15, %ax
@@ -559,11 +586,12 @@ __ashldi3:
 2:      dec     %bp
         jnz     1b
         mov     %ax, __msp_r15
-        ret
+        RET_TO_HOMES
 
         .section .text.__lshrdi3, "ax"
         .globl  __lshrdi3
 __lshrdi3:
+        FROM_HOMES
         mov     %sp, %bp
         mov     2(%bp), %bp
         mov     __msp_r15, %ax
@@ -576,11 +604,12 @@ __lshrdi3:
 2:      dec     %bp
         jnz     1b
         mov     %ax, __msp_r15
-        ret
+        RET_TO_HOMES
 
         .section .text.__ashrdi3, "ax"
         .globl  __ashrdi3
 __ashrdi3:
+        FROM_HOMES
         mov     %sp, %bp
         mov     2(%bp), %bp
         mov     __msp_r15, %ax
@@ -593,7 +622,7 @@ __ashrdi3:
 2:      dec     %bp
         jnz     1b
         mov     %ax, __msp_r15
-        ret
+        RET_TO_HOMES
 
 // --- memory ---------------------------------------------------------------
 
@@ -601,6 +630,7 @@ __ashrdi3:
         .section .text.memcpy, "ax"
         .globl  memcpy
 memcpy:
+        FROM_HOMES
         push    %si
         push    %di
         mov     %cx, %si
@@ -609,7 +639,7 @@ memcpy:
         rep movsb
         pop     %di
         pop     %si
-        ret
+        RET_TO_HOMES
 
 // void* memmove(void* dest, const void* src, size_t n): backwards when the
 // destination lies above the source, so that an overlap is read before it
@@ -617,6 +647,7 @@ memcpy:
         .section .text.memmove, "ax"
         .globl  memmove
 memmove:
+        FROM_HOMES
         push    %si
         push    %di
         mov     %cx, %si
@@ -633,18 +664,19 @@ memmove:
         cld
         pop     %di
         pop     %si
-        ret
+        RET_TO_HOMES
 
 // void* memset(void* dest, int c, size_t n): returns dest
         .section .text.memset, "ax"
         .globl  memset
 memset:
+        FROM_HOMES
         push    %di
         mov     %bx, %di
         xchg    %ax, %cx
         mov     %dx, %cx
         rep stosb
         pop     %di
-        ret
+        RET_TO_HOMES
 
         .section .note.GNU-stack, "", @progbits

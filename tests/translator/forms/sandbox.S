@@ -2,7 +2,7 @@
 // above it: a case that the translation gets wrong may write anywhere in its
 // segment, and must not take the program (or DOS, through its PSP) down;
 // what it writes into the copy's first 256 bytes shows.
-// fx_sandbox_init copies the segment once, and returns 1 (in r12, BX), or 0
+// fx_sandbox_init copies the segment once, and returns 1 (in r12), or 0
 // when the program's memory does not reach that far; fx_sandbox_run(code)
 // copies the case's input (fx_in, fx_out to fx_bits, the data area, and the
 // data area's pattern into the copy's PSP) in, runs fx_run
@@ -10,14 +10,17 @@
 // fx_saved_sp, fx_bits, the copy's data area into fx_result, and its first
 // 256 bytes into fx_low, to show writes outside the data area) back. Both keep what the
 // translation's own routines keep (translator/README.md): r4 to r10, SP, the
-// segment registers and DF.
+// segment registers and DF. Their code keeps the MSP430 registers where
+// homes.h's FROM_HOMES puts them: r12, r13, r14 in BX, CX, DX.
 
         .code16
         .arch   i8086
+#include "homes.h"
         .text
 
         .globl  fx_sandbox_init
 fx_sandbox_init:
+        FROM_HOMES
         xor     %bx, %bx
         mov     %ds, %ax
         add     $0x2000, %ax
@@ -38,7 +41,7 @@ fx_sandbox_init:
         pop     %es
         pop     %di
         pop     %si
-1:      ret
+1:      RET_TO_HOMES
 
 // copy CX bytes at offset SI from DS to ES
 copy:
@@ -48,6 +51,7 @@ copy:
 
         .globl  fx_sandbox_run
 fx_sandbox_run:
+        FROM_HOMES
         push    %si
         push    %di
         push    %es
@@ -75,7 +79,9 @@ fx_sandbox_run:
         mov     %ax, %ss
         mov     %ax, %ds
         sti
+        TO_HOMES                        // fx_run is translated code
         call    fx_run
+        FROM_HOMES
         // back: CS is the program's own segment
         mov     %cs, %ax
         cli
@@ -99,12 +105,13 @@ fx_sandbox_run:
         pop     %es
         pop     %di
         pop     %si
-        ret
+        RET_TO_HOMES
 
 // fx_difference(a, b, count): the offset of the first byte where a and b
-// differ, or count (r12, r13, r14 in BX, CX, DX; the result in BX)
+// differ, or count
         .globl  fx_difference
 fx_difference:
+        FROM_HOMES
         push    %si
         push    %di
         push    %es
@@ -124,7 +131,7 @@ fx_difference:
         pop     %es
         pop     %di
         pop     %si
-        ret
+        RET_TO_HOMES
 
         .bss
         .globl  fx_result

@@ -11,6 +11,7 @@
 // the memory routines' buffers above it, up to FFFFh.
         .code16
         .arch   i8086, nojumps
+#include "homes.h"
 
         // the registers in memory that a helper must keep, beside those it may change
         .comm   __msp_r4, 2, 2
@@ -274,14 +275,18 @@ load_kept:
         ret
 
 // Calls the routine with AX and BP holding nothing it may count on and DF
-// clear; then notes SP, FLAGS, the segment registers, SI and DI as it left
-// them, through CS, and sets the driver's own segments and stack again.
+// clear, the registers moved into their homes in the translation and back
+// (homes.h: the stubs keep them where the routines' bodies do, r9 in DI and
+// r10 in SI); then notes SP, FLAGS, the segment registers, SI and DI as it
+// left them, through CS, and sets the driver's own segments and stack again.
 .macro CALL_TARGET
         mov     $0x5A5A, %ax
         mov     %ax, %bp
         mov     %sp, sp_before
         cld
+        TO_HOMES
         call    *target
+        FROM_HOMES
         mov     %sp, %cs:sp_after
         pushf
         popw    %cs:flags_after
