@@ -64,15 +64,26 @@ uint16_t __mspabi_mpyi(uint16_t a, uint16_t b)
     return p;
 }
 
-uint32_t __mspabi_mpyl(uint32_t a, uint32_t b)
+/* the low 32 bits from three 16-bit products, each a bit at a time over its
+ * second operand, which is quicker than 32 bits at a time over the whole */
+static uint32_t mul16_32(uint16_t a, uint16_t b)
 {
     uint32_t p = 0;
-    for (; b != 0; b >>= 1, a <<= 1) {
+    uint32_t wide = a;
+    for (; b != 0; b >>= 1, wide <<= 1) {
         if (b & 1) {
-            p += a;
+            p += wide;
         }
     }
     return p;
+}
+
+uint32_t __mspabi_mpyl(uint32_t a, uint32_t b)
+{
+    uint16_t a_low = (uint16_t)a, b_low = (uint16_t)b;
+    uint16_t cross =
+        (uint16_t)(__mspabi_mpyi((uint16_t)(a >> 16), b_low) + __mspabi_mpyi(a_low, (uint16_t)(b >> 16)));
+    return mul16_32(a_low, b_low) + ((uint32_t)cross << 16);
 }
 
 uint64_t sim_mpyll(uint64_t a, uint64_t b)
