@@ -25,7 +25,11 @@ csmith_options=(
   --probability-configuration "$csmith_dir/types.conf"
   --no-bitfields --no-unions "${csmith_size_options[@]}"
 )
-csmith_full_options=("${csmith_size_options[@]}")
+# the full ones without pointers: clang then keeps more values in registers,
+# bytes beside words, where a wrong high byte of the translator's would show
+# (the translations of a fifth of them, not a fifteenth, change when the
+# translator keeps a byte's high byte); the narrow ones keep pointers
+csmith_full_options=(--no-pointers "${csmith_size_options[@]}")
 
 # csmith_widen FILE: the bit-fields that Csmith makes wider than 16 bits, of
 # type int or unsigned (the width of its int), made int32_t and uint32_t,
@@ -459,10 +463,12 @@ compare_host() {
   fi
 }
 
-# is_failure STATE: whether that outcome fails the run
+# is_failure STATE: whether that outcome fails the run; sim-fault: the MSP430
+# code itself never reached the program's end (clang's code of a program
+# whose undefined behaviour it exploits), so there is nothing to judge by
 is_failure() {
   case $1 in
-  slow | large | helper-missing | clang-defect) return 1 ;;
+  slow | large | helper-missing | clang-defect | sim-fault) return 1 ;;
   *) return 0 ;;
   esac
 }
