@@ -21,15 +21,18 @@ csmith_size_options=(
   --max-funcs 8 --max-block-depth 4 --max-block-size 4 --max-expr-complexity 8
   --max-array-dim 3 --max-array-len-per-dim 6 --max-struct-fields 8
 )
+# No packed structures in either: clang's MSP430 code reads and writes a
+# packed int32_t at an odd address with word instructions, which an MSP430
+# (and mspdebug) does at the even address below, the 8086 where it says.
 csmith_options=(
   --probability-configuration "$csmith_dir/types.conf"
-  --no-bitfields --no-unions "${csmith_size_options[@]}"
+  --no-bitfields --no-unions --no-packed-struct "${csmith_size_options[@]}"
 )
 # the full ones without pointers: clang then keeps more values in registers,
 # bytes beside words, where a wrong high byte of the translator's would show
 # (the translations of a fifth of them, not a fifteenth, change when the
 # translator keeps a byte's high byte); the narrow ones keep pointers
-csmith_full_options=(--no-pointers "${csmith_size_options[@]}")
+csmith_full_options=(--no-pointers --no-packed-struct "${csmith_size_options[@]}")
 
 # csmith_widen FILE: the bit-fields that Csmith makes wider than 16 bits, of
 # type int or unsigned (the width of its int), made int32_t and uint32_t,
@@ -50,7 +53,7 @@ max_image_end=$((0xD000))
 # seconds a program may run in DOSBox before it counts as hung, and on the
 # MSP430 simulator before it counts as too slow for it (the simulator runs
 # clang's code a few times slower than DOSBox runs the translation)
-dos_program_timeout=60
+dos_program_timeout=${CSMITH_DOS_TIMEOUT:-60}
 sim_timeout=30
 
 # The host build: i386 without a C library, so that int32_t is int and long
@@ -458,7 +461,7 @@ compare_host() {
   state=ok
   info=""
   if ! diff <(tr -d '\r' <"$work/sim/$name") "$host/$name.out" >"$work/sim/$name.host.diff"; then
-    state=host-differs
+    state="host-differs"
     info="the MSP430 simulator and DOS agree (<), the host (>) differs:"$'\n'$(head -n 6 "$work/sim/$name.host.diff")
   fi
 }
