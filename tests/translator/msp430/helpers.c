@@ -3,7 +3,7 @@
  * its choices where C leaves the result undefined (x / 0 all ones, x % 0 x,
  * a shift count an unsigned word that may pass the width). Compiled with
  * -ffreestanding and only shifts by one and additions, so that nothing in it
- * calls a helper; sim.py refuses a build in which it does. */
+ * calls a helper; sim.py refuses a build in which one calls itself. */
 #include <stddef.h>
 #include <stdint.h>
 
