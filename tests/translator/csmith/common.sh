@@ -338,26 +338,6 @@ dos_watch() {
   wait "$runner" || true
 }
 
-# compare_one WORK HOST NAME: state ok when the DOS run printed what the host
-# did and ended with status 0; mismatch, status or timeout and what differs
-compare_one() {
-  local work=$1 host=$2 name=$3 id status
-  id=${dos_id[$name]}
-  status=$(tr -d '\r' <"$work/dos/ST.TXT" | sed -n "s/^$id //p")
-  state=ok
-  info=""
-  if [ "$status" = timeout ]; then
-    state=timeout
-    info="still running in DOSBox after $dos_program_timeout s, after $(cat "$host/$name.edges") thousand edges on the host"
-  elif ! diff <(tr -d '\r' <"$work/dos/$id.OUT") "$host/$name.out" >"$work/dos/$id.diff"; then
-    state=mismatch
-    info="DOS (<) and host (>) differ, from the first global whose checksum changed:"$'\n'$(head -n 6 "$work/dos/$id.diff")
-  elif [ "$status" != 0 ]; then
-    state=status
-    info="ERRORLEVEL $status in DOS"
-  fi
-}
-
 # clang_defect_in NAME [TREE]: status 1 when tests/translator/clang_defect.py
 # finds clang's defect in the MSP430 code of the program's DOS build (in the
 # build tree TREE, $csmith_build unless given: the module compiled again, by
