@@ -8,17 +8,38 @@ csmith_build=$PWD/build/csmith
 # where the DOS builds' NAME.COM and NAME.ELF are
 dos_out=$csmith_build
 
-# Programs whose meaning does not hang on int's width (README.md): no 16-bit
-# type, and so no arithmetic in it, since int16_t and uint16_t are int and
-# unsigned int on MSP430 but promoted to int on the host; no bit-fields,
-# whose widths Csmith cuts to int's; no unions, whose padding the two
-# layouts place apart. Small enough for a .COM and a few seconds of DOSBox.
-csmith_options=(
-  --probability-configuration "$csmith_dir/types.conf"
-  --no-bitfields --no-unions
+# Two kinds of program. The whole of Csmith's type system (the full ones,
+# sSEED): 16-bit types, bit-fields, unions, whose meaning on MSP430 is not
+# the host's, judged by the MSP430 simulator alone. And programs whose
+# meaning does not hang on int's width (the narrow ones, nSEED; README.md),
+# which the host's build must print too: no 16-bit type, and so no
+# arithmetic in it, since int16_t and uint16_t are int and unsigned int on
+# MSP430 but promoted to int on the host; no bit-fields, whose widths Csmith
+# cuts to int's; no unions, whose padding the two layouts place apart. Both
+# small enough for a .COM and a few seconds of DOSBox.
+csmith_size_options=(
   --max-funcs 8 --max-block-depth 4 --max-block-size 4 --max-expr-complexity 8
   --max-array-dim 3 --max-array-len-per-dim 6 --max-struct-fields 8
 )
+# No packed structures in either: clang's MSP430 code reads and writes a
+# packed int32_t at an odd address with word instructions, which an MSP430
+# (and mspdebug) does at the even address below, the 8086 where it says.
+csmith_options=(
+  --probability-configuration "$csmith_dir/types.conf"
+  --no-bitfields --no-unions --no-packed-struct "${csmith_size_options[@]}"
+)
+# the full ones without pointers: clang then keeps more values in registers,
+# bytes beside words, where a wrong high byte of the translator's would show
+# (the translations of a fifth of them, not a fifteenth, change when the
+# translator keeps a byte's high byte); the narrow ones keep pointers
+csmith_full_options=(--no-pointers --no-packed-struct "${csmith_size_options[@]}")
+
+# csmith_widen FILE: the bit-fields that Csmith makes wider than 16 bits, of
+# type int or unsigned (the width of its int), made int32_t and uint32_t,
+# which hold them on MSP430 and are the same types on the host
+csmith_widen() {
+  perl -pi -e 's/\b(signed|unsigned)(\s+f\d+\s*:\s*(\d+);)/($3 > 16 ? ($1 eq "signed" ? "int32_t" : "uint32_t") : $1) . $2/e' "$1"
+}
 
 # a program that runs through more edges on the host than this (thousands)
 # would take DOSBox too long; one whose image and data end beyond this
@@ -29,8 +50,11 @@ max_kilo_edges=5000
 # without side effects, which clang makes a jump to itself)
 host_timeout=5
 max_image_end=$((0xD000))
-# seconds a program may run in DOSBox before it counts as hung
-dos_program_timeout=60
+# seconds a program may run in DOSBox before it counts as hung, and on the
+# MSP430 simulator before it counts as too slow for it (the simulator runs
+# clang's code a few times slower than DOSBox runs the translation)
+dos_program_timeout=${CSMITH_DOS_TIMEOUT:-60}
+sim_timeout=30
 
 # The host build: i386 without a C library, so that int32_t is int and long
 # and pointers are 32 bits, as on MSP430 but for int; the same headers and
@@ -314,26 +338,6 @@ dos_watch() {
   wait "$runner" || true
 }
 
-# compare_one WORK HOST NAME: state ok when the DOS run printed what the host
-# did and ended with status 0; mismatch, status or timeout and what differs
-compare_one() {
-  local work=$1 host=$2 name=$3 id status
-  id=${dos_id[$name]}
-  status=$(tr -d '\r' <"$work/dos/ST.TXT" | sed -n "s/^$id //p")
-  state=ok
-  info=""
-  if [ "$status" = timeout ]; then
-    state=timeout
-    info="still running in DOSBox after $dos_program_timeout s, after $(cat "$host/$name.edges") thousand edges on the host"
-  elif ! diff <(tr -d '\r' <"$work/dos/$id.OUT") "$host/$name.out" >"$work/dos/$id.diff"; then
-    state=mismatch
-    info="DOS (<) and host (>) differ, from the first global whose checksum changed:"$'\n'$(head -n 6 "$work/dos/$id.diff")
-  elif [ "$status" != 0 ]; then
-    state=status
-    info="ERRORLEVEL $status in DOS"
-  fi
-}
-
 # clang_defect_in NAME [TREE]: status 1 when tests/translator/clang_defect.py
 # finds clang's defect in the MSP430 code of the program's DOS build (in the
 # build tree TREE, $csmith_build unless given: the module compiled again, by
@@ -356,10 +360,98 @@ clang_defect_in() {
   return "$status"
 }
 
-# is_failure STATE: whether that outcome fails the run
+# msp430_assembly NAME: the MSP430 assembly of the program's DOS build, the
+# file that the translator translated
+msp430_assembly() {
+  local target
+  target=$(dos_name "$1")
+  if [ -n "${clang_root:-}" ]; then
+    echo "$dos_out/$target.msp430.s"
+  else
+    echo "$csmith_build/$target.msp430/program.msp430.s"
+  fi
+}
+
+# sim_run_all WORK NAMES-ARRAY: each program's MSP430 assembly run on the
+# MSP430 simulator (tests/translator/msp430/sim.py), its output in
+# WORK/sim/NAME and its state in WORK/sim/NAME.state, $jobs at a time
+sim_run_all() {
+  local work=$1 name
+  local -n programs=$2
+  rm -rf "$work/sim"
+  mkdir -p "$work/sim"
+  python3 tests/translator/msp430/sim.py prepare "$csmith_build/msp430-sim"
+  for name in "${programs[@]}"; do
+    printf '%s %s\n' "$work/sim/$name" "$(msp430_assembly "$name")"
+  done | xargs -r -P "$jobs" -L 1 python3 tests/translator/msp430/sim.py run "$csmith_build/msp430-sim" \
+    --tail " 1" --timeout "$sim_timeout"
+}
+
+# sim_outcome WORK NAME: state and info of the program's run on the
+# simulator: ok, or slow, large, helper-missing, or a failure of the oracle
+sim_outcome() {
+  local work=$1 name=$2 line
+  line=$(cat "$work/sim/$name.state" 2>/dev/null || echo "sim-error the simulator's run left no state")
+  state=${line%% *}
+  info=${line#* }
+  case $state in
+  ok) info="" ;;
+  sim-timeout) state=slow ;;
+  sim-large) state=large ;;
+  sim-link)
+    if [[ $info == *"undefined symbol"* ]]; then
+      state=helper-missing
+      info="the MSP430 side lacks $(grep -o 'undefined symbol: [^ ]*' <<<"$info" | sort -u | tr '\n' ' ')"
+    fi
+    ;;
+  esac
+}
+
+# compare_sim WORK NAME: state ok when the DOS run printed, byte for byte,
+# what the MSP430 simulator's run of the same MSP430 code did and ended with
+# the same status, 0; mismatch, status or timeout and what differs
+compare_sim() {
+  local work=$1 name=$2 id status sim_status
+  id=${dos_id[$name]}
+  status=$(tr -d '\r' <"$work/dos/ST.TXT" | sed -n "s/^$id //p")
+  sim_status=$(cut -d' ' -f2 "$work/sim/$name.state")
+  state=ok
+  info=""
+  if [ "$status" = timeout ]; then
+    state=timeout
+    info="still running in DOSBox after $dos_program_timeout s, but it ended on the MSP430 simulator"
+  elif ! cmp -s "$work/sim/$name" "$work/dos/$id.OUT"; then
+    state=mismatch
+    diff <(tr -d '\r' <"$work/sim/$name") <(tr -d '\r' <"$work/dos/$id.OUT") >"$work/dos/$id.diff" || true
+    info="the MSP430 simulator (<) and DOS (>) differ, from the first global whose checksum changed:"$'\n'$(head -n 6 "$work/dos/$id.diff")
+    [ -s "$work/dos/$id.diff" ] || info="the MSP430 simulator and DOS differ: $(cmp "$work/sim/$name" "$work/dos/$id.OUT" 2>&1 | head -n 1)"
+  elif [ "$status" != "$sim_status" ]; then
+    state=mismatch
+    info="ERRORLEVEL $status in DOS, status $sim_status on the MSP430 simulator"
+  elif [ "$status" != 0 ]; then
+    state=status
+    info="status $status in DOS and on the MSP430 simulator"
+  fi
+}
+
+# compare_host HOST NAME: state ok when the host printed what the simulator
+# and DOS did (compare_sim found them the same); host-differs otherwise
+compare_host() {
+  local host=$1 name=$2
+  state=ok
+  info=""
+  if ! diff <(tr -d '\r' <"$work/sim/$name") "$host/$name.out" >"$work/sim/$name.host.diff"; then
+    state="host-differs"
+    info="the MSP430 simulator and DOS agree (<), the host (>) differs:"$'\n'$(head -n 6 "$work/sim/$name.host.diff")
+  fi
+}
+
+# is_failure STATE: whether that outcome fails the run; sim-fault: the MSP430
+# code itself never reached the program's end (clang's code of a program
+# whose undefined behaviour it exploits), so there is nothing to judge by
 is_failure() {
   case $1 in
-  slow | host-ub | large | helper-missing | clang-defect) return 1 ;;
+  slow | large | helper-missing | clang-defect | sim-fault) return 1 ;;
   *) return 0 ;;
   esac
 }
