@@ -15,7 +15,7 @@ import re
 import sys
 from dataclasses import dataclass
 
-from isa import COUNTS, HERE, PC, SP, Instruction, Jump, TranslateError, parse_instruction
+from isa import COUNTS, HERE, PC, SP, Instruction, Jump, TranslateError, number_value, parse_instruction
 import flags as F
 import rules
 import x86
@@ -220,6 +220,66 @@ def refuse_counted_code_bytes(items):
                     raise TranslateError(item.line, f"{operand.text} {COUNTS}: {why}")
                 if operand.mode != "immediate" and any(name in code_labels for _, name in TERM.findall(operand.expr)):
                     raise TranslateError(item.line, f"{operand.text} reads the MSP430 code as data")
+
+
+# the data directives whose every argument takes a known number of bytes
+DATA_SIZE = {".byte": 1, ".short": 2, ".word": 2, ".long": 4, ".quad": 8}
+
+
+def label_parities(items):
+    """Each label whose address is known to be even (0) or odd (1): the
+    location counter is even after an alignment to 2 or more, and moves on by
+    the bytes of the data laid down since; so are words of .comm and .lcomm
+    aligned so."""
+    parity_of, parity = {}, None
+    for item in items:
+        if isinstance(item, Label):
+            if parity is not None:
+                parity_of[item.name] = parity
+        elif isinstance(item, Statement):
+            parity = None
+        elif item.name in (".p2align", ".balign"):
+            value = number_value(item.args[0]) if item.args else None
+            even = value is not None and (value >= 1 if item.name == ".p2align" else value >= 2 and value % 2 == 0)
+            parity = 0 if even else None
+        elif item.name in (".comm", ".lcomm"):
+            alignment = number_value(item.args[2]) if len(item.args) == 3 else None
+            if alignment is not None and alignment >= 2 and alignment % 2 == 0:
+                parity_of[item.args[0]] = 0
+        elif item.name in DATA_SIZE:
+            if parity is not None:
+                parity = (parity + DATA_SIZE[item.name] * len(item.args)) % 2
+        elif item.name in (".zero", ".space"):
+            size = number_value(item.args[0]) if len(item.args) == 1 else None
+            parity = None if parity is None or size is None else (parity + size) % 2
+        elif item.name in (".ascii", ".asciz", ".string", ".section", ".text", ".data", ".bss"):
+            parity = None
+    return parity_of
+
+
+def refuse_odd_words(items):
+    """Refuses a word read or written at an address known to be odd (a number,
+    or a label of known parity with an offset): the MSP430 takes the word at
+    the even address below it, the 8086 the one at that address."""
+    parity_of = label_parities(items)
+    for item in items:
+        if not (isinstance(item, Statement) and isinstance(item.node, Instruction)) or item.node.byte:
+            continue
+        for operand in (item.node.src, item.node.dst):
+            if operand is None or operand.mode not in ("absolute", "symbolic"):
+                continue
+            terms = TERM.findall(operand.expr)
+            symbols = [(sign, name) for sign, name in terms if not name[0].isdigit()]
+            offset = sum(-int(name, 0) if sign == "-" else int(name, 0) for sign, name in terms if name[0].isdigit())
+            if not symbols:
+                parity = offset % 2
+            elif len(symbols) == 1 and symbols[0][0] != "-" and symbols[0][1] in parity_of:
+                parity = (parity_of[symbols[0][1]] + offset) % 2
+            else:
+                parity = None      # where the symbol lies is not known here
+            if parity == 1:
+                raise TranslateError(item.line, f"{operand.text} is a word at an odd address, which the MSP430 "
+                                     "takes as the word at the even address below and the 8086 does not")
 
 
 def is_push(node):
@@ -527,6 +587,7 @@ def render(items, program, codes, translator, shared):
 def translate_text(text):
     items = parse(text)
     refuse_counted_code_bytes(items)
+    refuse_odd_words(items)
     items = group_saves(items)
     shared = choose_shared(items)
     program = Program(items)

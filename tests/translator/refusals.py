@@ -74,6 +74,15 @@ GROUPS = [
         r("jne 6", "must be a label, not 6"),
         r("jmp .+4", "must be a label, not .+4"),
     ]),
+    ("A word read or written at an address known to be odd (a number, or a label after an alignment to 2 or "
+     "more and data of known size, with an offset): the MSP430 takes the word at the even address below, the 8086 the one at that address", [
+        r("mov &.Lg+1, r12; .data; .p2align 1; .Lg:; .short 1, 2; .text", "a word at an odd address", 1),
+        r("mov r12, .Lg+3; .data; .p2align 1; .Lg:; .short 1, 2; .text", "a word at an odd address", 1),
+        r("add &.Lg-1, r12; .data; .balign 2; .short 0; .Lg:; .short 1; .text", "a word at an odd address", 1),
+        r("mov r12, &.Lw+1; .comm .Lw, 4, 2", "a word at an odd address", 1),
+        r("mov .Lg+2, r12; .data; .p2align 1; .byte 1, 2, 3; .Lg:; .byte 4; .text", "a word at an odd address", 1),
+        r("mov #0x1234, &0x4001", "a word at an odd address"),
+    ]),
     ("A jump to a label that is not code in this file", [
         r("jmp nowhere", "not code in this file"),
         r("jmp .Ld; .section .rodata; .Ld:; .short 1; .text", "not code in this file", 1),

@@ -67,6 +67,15 @@ class Refusals(unittest.TestCase):
                      "jmp f", ".short f", ".short g+2, .-g", ".set h, f"):
             self.assertIn(f"\t{line}\n", out)
 
+    def test_a_word_where_the_address_may_be_even_is_translated(self):
+        # a byte anywhere, a word at an even offset, and words after labels whose parity is not known
+        out = translator.translate_text("\t.text\nf:\n\tmov.b &g+1, r12\n\tmov &g+2, r13\n\tmov &u+1, r14\n"
+                                        "\tmov #g+1, r12\n\tret\n\t.data\n\t.p2align 1\ng:\n\t.short 1, 2\n"
+                                        "\t.ascii \"abc\"\nu:\n\t.byte 1\n\t.short 2\n\t.comm c, 2, 1\n\t.text\n\tmov &c+1, r12\n")
+        for line in (f"movb g+1, {H[12][:-1]}l", f"movw g+2, {H[13]}", f"movw u+1, {H[14]}", f"movw $g+1, {H[12]}",
+                     f"movw c+1, {H[12]}"):
+            self.assertIn(f"\t{line}\n", out)
+
     def test_a_bit_unknown_after_an_instruction_that_leaves_it_so(self):
         cases = [
             ("rrc r12", "jl f"),         # V: the guides disagree
