@@ -195,9 +195,13 @@ int64_t sim_remlli(int64_t n, int64_t d)
     return (int64_t)(n < 0 ? -r : r);
 }
 
-/* shifts one bit at a time, count times: a count past the width shifts every bit out */
+/* shifts one bit at a time, count times: a count past the width shifts every bit out, and
+ * returns first, since clang 19's and 21's code of the bare loop gave other values there */
 uint32_t __mspabi_slll(uint32_t x, uint16_t count)
 {
+    if (count >= 32) {
+        return 0;
+    }
     for (; count != 0; --count) {
         x <<= 1;
     }
@@ -206,6 +210,9 @@ uint32_t __mspabi_slll(uint32_t x, uint16_t count)
 
 uint32_t __mspabi_srll(uint32_t x, uint16_t count)
 {
+    if (count >= 32) {
+        return 0;
+    }
     for (; count != 0; --count) {
         x >>= 1;
     }
@@ -214,6 +221,9 @@ uint32_t __mspabi_srll(uint32_t x, uint16_t count)
 
 int32_t __mspabi_sral(int32_t x, uint16_t count)
 {
+    if (count >= 32) {
+        return x < 0 ? -1 : 0;
+    }
     for (; count != 0; --count) {
         x >>= 1;
     }
@@ -222,6 +232,9 @@ int32_t __mspabi_sral(int32_t x, uint16_t count)
 
 uint64_t __ashldi3(uint64_t x, uint16_t count)
 {
+    if (count >= 64) {
+        return 0;
+    }
     for (; count != 0; --count) {
         x <<= 1;
     }
@@ -230,6 +243,9 @@ uint64_t __ashldi3(uint64_t x, uint16_t count)
 
 uint64_t __lshrdi3(uint64_t x, uint16_t count)
 {
+    if (count >= 64) {
+        return 0;
+    }
     for (; count != 0; --count) {
         x >>= 1;
     }
@@ -238,6 +254,9 @@ uint64_t __lshrdi3(uint64_t x, uint16_t count)
 
 int64_t __ashrdi3(int64_t x, uint16_t count)
 {
+    if (count >= 64) {
+        return x < 0 ? -1 : 0;
+    }
     for (; count != 0; --count) {
         x >>= 1;
     }
