@@ -273,7 +273,7 @@ def refuse_odd_words(items):
             offset = sum(-int(name, 0) if sign == "-" else int(name, 0) for sign, name in terms if name[0].isdigit())
             if not symbols:
                 parity = offset % 2
-            elif len(symbols) == 1 and symbols[0][0] != "-" and symbols[0][1] in parity_of:
+            elif len(symbols) == 1 and symbols[0][1] in parity_of:
                 parity = (parity_of[symbols[0][1]] + offset) % 2
             else:
                 parity = None      # where the symbol lies is not known here

@@ -195,8 +195,8 @@ int64_t sim_remlli(int64_t n, int64_t d)
     return (int64_t)(n < 0 ? -r : r);
 }
 
-/* shifts one bit at a time, count times: a count past the width shifts every bit out, and
- * returns first, since clang 19's and 21's code of the bare loop gave other values there */
+/* shifts one bit at a time, count times: a count past the width shifts every bit out, at
+ * once rather than in as many steps as the count */
 uint32_t __mspabi_slll(uint32_t x, uint16_t count)
 {
     if (count >= 32) {

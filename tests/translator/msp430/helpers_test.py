@@ -55,8 +55,7 @@ def div(n, d, bits, is_signed):
 
 
 def shift(x, count, bits, kind):
-    # clang's MSP430 shift count is a byte: it passes the count's low 8 bits
-    count &= 0xFF
+    """x shifted by count as the helpers do it: a count past the width shifts every bit out."""
     mask = (1 << bits) - 1
     if kind == "shl":
         return (x << count) & mask if count < bits else 0
@@ -66,6 +65,8 @@ def shift(x, count, bits, kind):
 
 
 C_TYPES = {16: "uint16_t", 32: "uint32_t", 64: "uint64_t"}
+# the shift helpers by width: left, right, right with the sign (helpers.c)
+SHIFT_HELPERS = {32: ("__mspabi_slll", "__mspabi_srll", "__mspabi_sral"), 64: ("__ashldi3", "__lshrdi3", "__ashrdi3")}
 S_TYPES = {16: "int16_t", 32: "int32_t", 64: "int64_t"}
 BUFFER = 32
 
@@ -104,19 +105,28 @@ def generate(seed=430):
             expect[key] = (count, bytes(data))
         if bits >= 32:
             xs = [operand(rng, bits // 16) for _ in range(12)]
-            counts = list(range(0, bits + 3)) + [bits + 31, 200, 255, 0x8000 + 3]
+            # every count that C defines, in a shift as clang calls the helper for it; the
+            # counts past the width, which C leaves undefined (clang 19 and 21 compute some
+            # of them inline), in a call of the helper by its name
+            counts = list(range(0, bits))
+            wide = [bits, bits + 1, bits + 2, bits + 31, 200, 255, 0x8000 + 3, 0xFFFF]
             tables.append(f"static const {u} x{bits}[{len(xs)}] = {{" + ",".join(f"{x:#x}u" for x in xs) + "};")
             tables.append(f"static const uint16_t n{bits}[{len(counts)}] = {{" + ",".join(map(str, counts)) + "};")
-            for kind, expr in (("shl", f"x{bits}[i] << n{bits}[j]"), ("lshr", f"x{bits}[i] >> n{bits}[j]"),
-                               ("ashr", f"({u})(({s})x{bits}[i] >> n{bits}[j])")):
+            tables.append(f"static const uint16_t w{bits}[{len(wide)}] = {{" + ",".join(map(str, wide)) + "};")
+            names = SHIFT_HELPERS[bits]
+            for kind, expr, call in (("shl", f"x{bits}[i] << n{bits}[j]", f"{names[0]}(x{bits}[i], w{bits}[j])"),
+                                     ("lshr", f"x{bits}[i] >> n{bits}[j]", f"{names[1]}(x{bits}[i], w{bits}[j])"),
+                                     ("ashr", f"({u})(({s})x{bits}[i] >> n{bits}[j])",
+                                      f"({u}){names[2]}(({s})x{bits}[i], w{bits}[j])")):
                 key = f"{kind}{bits}"
-                body.append(f"for (i = 0; i < {len(xs)}; ++i) for (j = 0; j < {len(counts)}; ++j) "
-                            f"{{ {u} r = {expr}; out(&r, {nbytes}); }}")
+                body.append(f"for (i = 0; i < {len(xs)}; ++i) {{ for (j = 0; j < {len(counts)}; ++j) "
+                            f"{{ {u} r = {expr}; out(&r, {nbytes}); }} for (j = 0; j < {len(wide)}; ++j) "
+                            f"{{ {u} r = {call}; out(&r, {nbytes}); }} }}")
                 data = bytearray()
                 for x in xs:
-                    for n in counts:
+                    for n in counts + wide:
                         data += shift(x, n, bits, kind).to_bytes(nbytes, "little")
-                expect[key] = (len(xs) * len(counts), bytes(data))
+                expect[key] = (len(xs) * (len(counts) + len(wide)), bytes(data))
     # memcpy, memmove and memset over a buffer of a known pattern, at every
     # overlap of the two ranges in both directions
     lengths = [0, 1, 2, 3, 5, 8, 13]
@@ -155,6 +165,12 @@ void dos_write(uint16_t handle, const char* bytes, uint16_t count);
 void* memcpy(void* d, const void* s, size_t n);
 void* memmove(void* d, const void* s, size_t n);
 void* memset(void* d, int c, size_t n);
+uint32_t __mspabi_slll(uint32_t x, uint16_t count);
+uint32_t __mspabi_srll(uint32_t x, uint16_t count);
+int32_t __mspabi_sral(int32_t x, uint16_t count);
+uint64_t __ashldi3(uint64_t x, uint16_t count);
+uint64_t __lshrdi3(uint64_t x, uint16_t count);
+int64_t __ashrdi3(int64_t x, uint16_t count);
 static void out(const void* p, uint16_t n) { dos_write(1, (const char*)p, n); }
 static const uint16_t lengths[7] = {0, 1, 2, 3, 5, 8, 13};
 static unsigned char b[%d];

@@ -5,6 +5,8 @@ directives around the code. What the code it makes does is tested under DOS
 import contextlib
 import io
 import os
+import random
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -591,3 +593,74 @@ class Saves(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class LabelParities(unittest.TestCase):
+    """Which labels the translator knows to be at an even or an odd address,
+    against the addresses that LLVM's MSP430 assembler gives them, over
+    layouts of data generated from one seed."""
+
+    STEPS = [".p2align 0", ".p2align 1", ".p2align 2", ".balign 1", ".balign 2", ".balign 4",
+             ".byte 1", ".byte 1, 2", ".byte 1, 2, 3", ".short 1", ".short 1, 2", ".word 1", ".long 1",
+             ".long 1, 2", ".quad 1", ".zero 1", ".zero 2", ".space 3", ".space 4", '.ascii "ab"',
+             '.asciz "a"', ".comm", "label"]
+
+    def layout(self, rng, count):
+        """Lines of one data section, and for each label whether its parity must be known."""
+        lines, known, labels, aligned = ["\t.data"], {}, 0, False
+        for _ in range(count):
+            step = rng.choice(self.STEPS)
+            if step == "label":
+                labels += 1
+                lines.append(f"l{labels}:")
+                known[f"l{labels}"] = aligned
+            elif step == ".comm":
+                labels += 1
+                alignment = rng.choice((1, 2, 4))
+                lines.append(f"\t.comm l{labels}, 2, {alignment}")
+                known[f"l{labels}"] = alignment >= 2
+            else:
+                lines.append("\t" + step)
+                if step.startswith(".p2align") or step.startswith(".balign"):
+                    # an alignment to 1 moves nothing, but what was known before it is not kept
+                    aligned = step in (".p2align 1", ".p2align 2", ".balign 2", ".balign 4")
+                elif step.startswith(".asci"):
+                    aligned = False
+        return lines, known
+
+    def addresses(self, lines):
+        """Each label's address parity from llvm-mc, or None where the section's place leaves it open."""
+        with tempfile.TemporaryDirectory() as scratch:
+            source, obj = os.path.join(scratch, "l.s"), os.path.join(scratch, "l.o")
+            with open(source, "w", encoding="utf-8") as f:
+                f.write("\n".join(lines) + "\n")
+            subprocess.run([self.tool("llvm-mc"), "-triple=msp430", "-filetype=obj", source, "-o", obj], check=True)
+            out = subprocess.run([self.tool("llvm-nm"), obj], check=True, capture_output=True, text=True).stdout
+        section_even = any(line.strip() in (".p2align 1", ".p2align 2", ".balign 2", ".balign 4") for line in lines)
+        parities = {}
+        for row in out.splitlines():
+            value, kind, name = row.split()
+            if kind == "C":          # a common word: its value is its alignment
+                parities[name] = 0 if int(value, 16) % 2 == 0 else None
+            else:
+                parities[name] = int(value, 16) % 2 if section_even else None
+        return parities
+
+    @staticmethod
+    def tool(name):
+        """An LLVM tool of clang's own release, beside clang's real file."""
+        clang = shutil.which("clang++") or shutil.which("clang")
+        return os.path.join(os.path.dirname(os.path.realpath(clang)), name) if clang else name
+
+    def test_the_parities_known_are_the_assembler_s(self):
+        rng = random.Random(430)
+        for _ in range(60):
+            lines, known = self.layout(rng, 24)
+            actual = self.addresses(lines)
+            found = translator.label_parities(translator.parse("\n".join(lines) + "\n"))
+            for name, must_know in known.items():
+                with self.subTest(lines="\n".join(lines), label=name):
+                    if must_know:
+                        self.assertEqual(found.get(name), actual[name])
+                    else:
+                        self.assertNotIn(name, found)
