@@ -231,7 +231,6 @@ def short_form(code, insn, live_out):
         # what lies below SP is not kept on a PC, whose interrupts push there too
         for _ in range(value // 2):
             code.emit("pop %ax" if op == "add" else "push %ax")
-        code.bp_spoiled()
         set_flags(code, F.UNKNOWN, live_out)
         return True
     is_reg = dst_op.mode == "reg"

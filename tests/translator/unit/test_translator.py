@@ -340,6 +340,9 @@ class BasePointer(unittest.TestCase):
                  (("mov 2(r13), r12", "pop r14", "mov 4(r13), r15"), 1),
                  (("mov 2(sp), r12", "pop r14", "mov 4(sp), r15"), 2),
                  (("mov 2(sp), r12", "add #2, sp", "mov 4(sp), r15"), 2),
+                 # a pop for SP moved by a word writes SP alone
+                 (("mov 2(r13), r12", "add #2, sp", "mov 4(r13), r14"), 1),
+                 (("mov 2(r13), r12", "sub #2, sp", "mov 4(r13), r14"), 1),
                  # SP's copy outlasts what leaves SP alone
                  (("mov 2(sp), r12", "mov r14, r15", "mov 4(sp), r4"), 1),
                  (("mov 2(r13), r12", "inc r13", "mov 4(r13), r14"), 2),
