@@ -379,6 +379,15 @@ class BasePointer(unittest.TestCase):
                 self.assertEqual(translate(*lines).count(f"mov {base}, %bp"), copies)
 
 
+    def test_a_result_in_the_register_bp_copies_ends_the_copy(self):
+        # every instruction that stores, into r13, whose copy BP holds; a carry read is made known first
+        for op in ("mov r14,", "add r14,", "addc r14,", "sub r14,", "subc r14,", "and r14,", "xor r14,",
+                   "bis r14,", "bic r14,", "dadd r14,", "rra", "rrc", "swpb", "sxt"):
+            with self.subTest(op=op):
+                out = translate("clrc", "mov 2(r13), r12", f"{op} r13", "mov 4(r13), r15")
+                self.assertEqual(out.count(f"mov {H[13]}, %bp"), 2)
+
+
 class Pins(unittest.TestCase):
     def test_pins_json_holds_the_pins_the_tests_name_and_no_other(self):
         self.assertEqual(set(STORE), {p.key for p in pins.PINS}, "run tests/translator/unit/update_pins")
