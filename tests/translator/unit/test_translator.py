@@ -57,13 +57,14 @@ class Refusals(unittest.TestCase):
                              "translator/README.md: run tests/translator/refusals.py --write")
 
     def test_what_has_one_meaning_is_translated(self):
-        # a code label alone, a data label with an offset, and data that this file does not define
+        # a code label alone (or with offsets that cancel), a data label with an offset, and data that
+        # this file does not define
         out = translator.translate_text("\t.text\nf:\n\tmov #f, r12\n\tmov #g+2, r13\n\tmov &ext+4, r14\n"
-                                        "\tmov g+1(r12), r12\n\tcall #f\n\tbr #f\n"
+                                        "\tmov g+1(r12), r12\n\tmov #f+2-2, r12\n\tcall #f\n\tbr #f\n"
                                         '\t.section .rodata,"a",@progbits\ng:\n\t.short f\n\t.short g+2, .-g\n'
                                         "\t.set h, f\n")
         for line in (f"movw $f, {H[12]}", f"movw $g+2, {H[13]}", f"movw ext+4, {H[14]}",
-                     f"movw g+1({H[12]}), {H[12]}", "call f",
+                     f"movw g+1({H[12]}), {H[12]}", f"movw $f+2-2, {H[12]}", "call f",
                      "jmp f", ".short f", ".short g+2, .-g", ".set h, f"):
             self.assertIn(f"\t{line}\n", out)
 
