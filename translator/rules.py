@@ -231,7 +231,6 @@ def short_form(code, insn, live_out):
         # what lies below SP is not kept on a PC, whose interrupts push there too
         for _ in range(value // 2):
             code.emit("pop %ax" if op == "add" else "push %ax")
-        code.bp_spoiled()
         set_flags(code, F.UNKNOWN, live_out)
         return True
     is_reg = dst_op.mode == "reg"
@@ -628,7 +627,7 @@ RULES = {
     "dadd": Rule(rule_dadd, stores=True),
     "rra": Rule(rule_rra, stores=True, steps=True), "rrc": Rule(rule_rrc, stores=True, steps=True),
     "swpb": Rule(rule_swpb, stores=True, steps=True), "sxt": Rule(rule_sxt, stores=True, steps=True),
-    "push": Rule(rule_push, moves_sp=True), "call": Rule(rule_call, calls=True), "reti": Rule(rule_reti, calls=True),
+    "push": Rule(rule_push, moves_sp=True), "call": Rule(rule_call, calls=True), "reti": Rule(rule_reti),
 }
 
 # Where the status bits are held after the 8086 instruction that stands for an ALU instruction

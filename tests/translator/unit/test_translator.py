@@ -59,13 +59,14 @@ class Refusals(unittest.TestCase):
                              "translator/README.md: run tests/translator/refusals.py --write")
 
     def test_what_has_one_meaning_is_translated(self):
-        # a code label alone, a data label with an offset, and data that this file does not define
+        # a code label alone (or with offsets that cancel), a data label with an offset, and data that
+        # this file does not define
         out = translator.translate_text("\t.text\nf:\n\tmov #f, r12\n\tmov #g+2, r13\n\tmov &ext+4, r14\n"
-                                        "\tmov g+1(r12), r12\n\tcall #f\n\tbr #f\n"
+                                        "\tmov g+1(r12), r12\n\tmov #f+2-2, r12\n\tcall #f\n\tbr #f\n"
                                         '\t.section .rodata,"a",@progbits\ng:\n\t.short f\n\t.short g+2, .-g\n'
                                         "\t.set h, f\n")
         for line in (f"movw $f, {H[12]}", f"movw $g+2, {H[13]}", f"movw ext+4, {H[14]}",
-                     f"movw g+1({H[12]}), {H[12]}", "call f",
+                     f"movw g+1({H[12]}), {H[12]}", f"movw $f+2-2, {H[12]}", "call f",
                      "jmp f", ".short f", ".short g+2, .-g", ".set h, f"):
             self.assertIn(f"\t{line}\n", out)
 
@@ -351,6 +352,11 @@ class BasePointer(unittest.TestCase):
                  (("mov 2(r13), r12", "pop r14", "mov 4(r13), r15"), 1),
                  (("mov 2(sp), r12", "pop r14", "mov 4(sp), r15"), 2),
                  (("mov 2(sp), r12", "add #2, sp", "mov 4(sp), r15"), 2),
+                 # a pop for SP moved by a word writes SP alone
+                 (("mov 2(r13), r12", "add #2, sp", "mov 4(r13), r14"), 1),
+                 (("mov 2(r13), r12", "sub #2, sp", "mov 4(r13), r14"), 1),
+                 # SP's copy outlasts what leaves SP alone
+                 (("mov 2(sp), r12", "mov r14, r15", "mov 4(sp), r4"), 1),
                  (("mov 2(r13), r12", "inc r13", "mov 4(r13), r14"), 2),
                  (("mov 2(r13), r12", "inv r13", "mov 4(r13), r14"), 2),
                  # xor whose V is read works out OF in BP
@@ -383,6 +389,15 @@ class BasePointer(unittest.TestCase):
             with self.subTest(lines=lines):
                 base = x86.home_loc(1 if "2(sp)" in lines[0] else 13).word()
                 self.assertEqual(translate(*lines).count(f"mov {base}, %bp"), copies)
+
+
+    def test_a_result_in_the_register_bp_copies_ends_the_copy(self):
+        # every instruction that stores, into r13, whose copy BP holds; a carry read is made known first
+        for op in ("mov r14,", "add r14,", "addc r14,", "sub r14,", "subc r14,", "and r14,", "xor r14,",
+                   "bis r14,", "bic r14,", "dadd r14,", "rra", "rrc", "swpb", "sxt"):
+            with self.subTest(op=op):
+                out = translate("clrc", "mov 2(r13), r12", f"{op} r13", "mov 4(r13), r15")
+                self.assertEqual(out.count(f"mov {H[13]}, %bp"), 2)
 
 
 class Pins(unittest.TestCase):
