@@ -440,8 +440,11 @@ def sr_source(rng):
     return cases
 
 
+OSCOFF, SCG0, SCG1 = 0x20, 0x40, 0x80
+
+
 def sr_values(rng, count):
-    """Values to write into SR: status bits and GIE, never a low-power bit."""
+    """Values to write into SR: status bits and GIE; the low-power bits are added at run time only."""
     values = [0, C, Z, N, V, C | Z | N | V, GIE, GIE | C | V]
     while len(values) < count:
         values.append(random_sr(rng, False))
@@ -457,11 +460,14 @@ def sr_destination(rng):
     for byte in (False, True):
         for op in ("mov", "bis", "bic"):
             values = sr_values(rng, len(srcs))
-            for (smode, shome), value in zip(srcs, values):
+            for i, ((smode, shome), value) in enumerate(zip(srcs, values)):
                 plan = Plan(rng)
                 if smode == "imm":
                     stext = f"#{value}"
                 else:
+                    if i % 2:
+                        # at run time a low-power bit but CPUOFF is kept, and read back with SR
+                        value |= (OSCOFF, SCG0, SCG1)[i // 2 % 3]
                     stext, _, _ = operand(plan, smode, shome, byte, value, SRC)
                 rm = free_register(rng, plan, stext)
                 lines = [f"{op}{'.b' if byte else ''}\t{stext}, r2", f"mov\tr2, r{rm}"]
