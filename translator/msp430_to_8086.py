@@ -240,11 +240,12 @@ def label_parities(items):
             parity = None
         elif item.name in (".p2align", ".balign"):
             value = number_value(item.args[0]) if item.args else None
-            even = value is not None and (value >= 1 if item.name == ".p2align" else value >= 2 and value % 2 == 0)
+            # .balign takes a power of two, as .comm does
+            even = value is not None and (value >= 1 if item.name == ".p2align" else value >= 2)
             parity = 0 if even else None
         elif item.name in (".comm", ".lcomm"):
             alignment = number_value(item.args[2]) if len(item.args) == 3 else None
-            if alignment is not None and alignment >= 2 and alignment % 2 == 0:
+            if alignment is not None and alignment >= 2:
                 parity_of[item.args[0]] = 0
         elif item.name in DATA_SIZE:
             if parity is not None:

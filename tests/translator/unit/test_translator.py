@@ -624,7 +624,8 @@ class LabelParities(unittest.TestCase):
         """Lines of one data section, and for each label whether its parity must be known."""
         lines, known, labels, aligned = ["\t.data"], {}, 0, False
         for _ in range(count):
-            step = rng.choice(self.STEPS)
+            # a label after nearly every other step, so that every step's effect is seen
+            step = "label" if lines[-1].startswith("\t.") and rng.random() < 0.6 else rng.choice(self.STEPS)
             if step == "label":
                 labels += 1
                 lines.append(f"l{labels}:")
