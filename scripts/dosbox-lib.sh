@@ -101,3 +101,17 @@ dos_quote_arg() {
   fi
   printf '%s' "${arg//%/%%}"
 }
+
+# cpu_npm_install: the npm package "emulators" (DOSBox-X) in build/cpu/npm,
+# exactly as tests/cpu/package-lock.json pins it (npm ci checks its
+# integrity), installed again only when the lock file changes
+cpu_npm_install() {
+  local npm_dir=build/cpu/npm
+  if ! cmp -s tests/cpu/package-lock.json $npm_dir/package-lock.json ||
+    [ ! -f $npm_dir/node_modules/emulators/dist/wdosbox-x.wasm ]; then
+    rm -rf $npm_dir
+    mkdir -p $npm_dir
+    cp tests/cpu/package.json tests/cpu/package-lock.json $npm_dir/
+    (cd $npm_dir && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+  fi
+}
