@@ -49,6 +49,13 @@ set(SILOSET_MSP430_FLAGS
   -Wall -Wextra -Wshadow -Wundef -Werror
 )
 set(SILOSET_MSP430_CXX_FLAGS -std=c++17 ${SILOSET_CORE_FLAGS})
+# the options of the whole program's compile into MSP430 assembly, kept in one
+# file that the checks of clang's code read too
+set(SILOSET_MSP430_CODEGEN_OPTIONS ${PROJECT_SOURCE_DIR}/cmake/msp430_codegen.options)
+file(STRINGS ${SILOSET_MSP430_CODEGEN_OPTIONS} siloset_codegen_lines REGEX "^[^#]")
+string(JOIN " " siloset_codegen_lines ${siloset_codegen_lines})
+separate_arguments(SILOSET_MSP430_CODEGEN_FLAGS UNIX_COMMAND "${siloset_codegen_lines}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${SILOSET_MSP430_CODEGEN_OPTIONS})
 
 # siloset_dos_asm_library(TARGET S...): an object library of the 8086
 # assembly and the MSP430 helper routines, SILOSET_RUNTIME_SOURCES
@@ -108,8 +115,9 @@ function(siloset_dos_program name)
     COMMAND ${SILOSET_LLVM_LINK} -o ${dir}/linked.bc ${bitcode}
     COMMAND ${SILOSET_OPT} -passes=internalize,globaldce -internalize-public-api-list=dos_main
             ${dir}/linked.bc -o ${dir}/internal.bc
-    COMMAND ${SILOSET_CLANG} --target=msp430 -Oz -S ${dir}/internal.bc -o ${dir}/program.msp430.s
-    DEPENDS ${bitcode}
+    COMMAND ${SILOSET_CLANG} --target=msp430 ${SILOSET_MSP430_CODEGEN_FLAGS} -S ${dir}/internal.bc
+            -o ${dir}/program.msp430.s
+    DEPENDS ${bitcode} ${SILOSET_MSP430_CODEGEN_OPTIONS}
     COMMENT "Compiling ${name} for MSP430 as one program"
     VERBATIM)
   set(translated "")

@@ -8,9 +8,9 @@ is not, and that word then read whole.
     clang_defect.py [--harmless] DUMP
 
 With a module (.bc or .ll) it compiles it as the DOS build does (CMD
---target=msp430 -Oz -S; CMD is clang unless given, and may be several words,
-as for a chroot) and reads what -mllvm -print-after=codegenprepare,finalize-isel
-prints; with --same-as it first makes sure that the compile gives the
+--target=msp430 -S with the options of cmake/msp430_codegen.options; CMD is
+clang unless given, and may be several words, as for a chroot) and reads
+what -mllvm -print-after=codegenprepare,finalize-isel prints; with --same-as it first makes sure that the compile gives the
 build's own assembly. Any other file is read as such a dump. It names each
 function and source line where the defect is and exits with 1; 0 when there
 is none; 2 when it cannot tell.
@@ -363,9 +363,20 @@ def fail(message):
     sys.exit(2)
 
 
+# the DOS build's options of this compile, in the one file that the build reads
+CODEGEN_OPTIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake",
+                               "msp430_codegen.options")
+
+
+def codegen_options(path=CODEGEN_OPTIONS):
+    """The words of the options file: its lines but those that begin with #, split as a shell splits them."""
+    with open(path) as f:
+        return shlex.split(" ".join(line for line in f if not line.startswith("#")))
+
+
 def compile_dump(clang, module, same_as):
     """The dump of the module's compile for DOS, which must give the assembly in same_as."""
-    command = shlex.split(clang) + ["--target=msp430", "-Oz", "-S", os.path.abspath(module), "-o", "-",
+    command = shlex.split(clang) + ["--target=msp430", *codegen_options(), "-S", os.path.abspath(module), "-o", "-",
                                     "-mllvm", "-print-after=codegenprepare,finalize-isel"]
     done = subprocess.run(command, capture_output=True, text=True)
     if done.returncode != 0:

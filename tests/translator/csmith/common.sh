@@ -167,7 +167,7 @@ dos_build() {
 # clang), in the steps of siloset_dos_program; the rest on this machine, the
 # programs into $dos_out
 dos_build_in() {
-  local root=$1 work=$2 name target tag dir flags cxx cflags
+  local root=$1 work=$2 name target tag dir flags cxx cflags codegen
   local -n list=$3
   tag=csmith-$$
   dir=$root/tmp/$tag
@@ -179,6 +179,8 @@ dos_build_in() {
   for name in "${list[@]}"; do
     cp "${source_of[$name]}" "$dir/$name.c"
   done
+  # the whole program compiled with the DOS build's options
+  codegen=$(grep -v '^#' cmake/msp430_codegen.options | tr '\n' ' ')
   flags="--target=msp430 -Oz -ffreestanding -ffunction-sections -fdata-sections -gline-tables-only -gdwarf-4"
   flags+=" -I/tmp/$tag/src -Wall -Wextra -Wshadow -Wundef -Werror"
   cxx="-std=c++17 -ffreestanding -fno-exceptions -fno-rtti"
@@ -198,7 +200,7 @@ dos_build_in() {
       clang++ $flags $cflags -emit-llvm -c {}.c -o {}.bc &&
       llvm-link -o {}.linked.bc main.bc cmdtail.bc console.bc env.bc dos_calls.bc glue.bc runtime.bc {}.bc &&
       opt -passes=internalize,globaldce -internalize-public-api-list=dos_main {}.linked.bc -o {}.internal.bc &&
-      clang --target=msp430 -Oz -S {}.internal.bc -o {}.msp430.s' >'$dos_out/{}.log' 2>&1 || echo clang >>'$dos_out/{}.log'"
+      clang --target=msp430 $codegen -S {}.internal.bc -o {}.msp430.s' >'$dos_out/{}.log' 2>&1 || echo clang >>'$dos_out/{}.log'"
   export dir work dos_out
   export -f dos_finish dos_step dos_name
   # shellcheck disable=SC2016 # $1 is the inner shell's
