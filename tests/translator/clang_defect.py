@@ -10,10 +10,11 @@ is not, and that word then read whole.
 With a module (.bc or .ll) it compiles it as the DOS build does (CMD
 --target=msp430 -S with the options of cmake/msp430_codegen.options; CMD is
 clang unless given, and may be several words, as for a chroot) and reads
-what -mllvm -print-after=codegenprepare,finalize-isel prints; with --same-as it first makes sure that the compile gives the
-build's own assembly. Any other file is read as such a dump. It names each
-function and source line where the defect is and exits with 1; 0 when there
-is none; 2 when it cannot tell.
+what -mllvm -print-after=codegenprepare,finalize-isel prints; with --same-as
+it first makes sure that the compile gives the build's own assembly. Any
+other file is read as such a dump. It names each function and source line
+where the defect is and exits with 1; 0 when there is none; 2 when it cannot
+tell.
 
 On MSP430 a byte instruction that writes a register clears its high byte,
 so clang widens such a byte for free: SUBREG_TO_REG 0. But a COPY of a

@@ -238,6 +238,25 @@ bb.1:
         self.assertEqual(len(found), 1, "one call of it that does not zero-extend")
 
 
+class CodegenOptions(unittest.TestCase):
+    """The options file as the build reads it: its lines but the comments, split into words."""
+
+    def test_files(self):
+        cases = [
+            ("# why\n-Oz\n", ["-Oz"]),
+            ("-Oz\n# a note\n-mllvm -regalloc=pbqp\n\n-mllvm  -x\n",
+             ["-Oz", "-mllvm", "-regalloc=pbqp", "-mllvm", "-x"]),
+            ("# only notes\n", []),
+        ]
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, "options")
+            for text, words in cases:
+                with self.subTest(text=text):
+                    with open(path, "w") as f:
+                        f.write(text)
+                    self.assertEqual(clang_defect.codegen_options(path), words)
+
+
 class CommandLine(unittest.TestCase):
     """Its exit status: 1 with the defect, 0 without, 2 when it cannot tell; the report names the line."""
 
@@ -282,7 +301,9 @@ class InstalledClang(unittest.TestCase):
             bc = os.path.join(tmp, "t.bc")
             subprocess.run(["clang", "--target=msp430", "-Oz", "-gline-tables-only", "-c", "-emit-llvm", c, "-o", bc], check=True)
             s = os.path.join(tmp, "t.s")
-            subprocess.run(["clang", "--target=msp430", "-Oz", "-S", bc, "-o", s], check=True)
+            # as the DOS build compiles the whole program, with the options it reads
+            subprocess.run(["clang", "--target=msp430", *clang_defect.codegen_options(), "-S", bc, "-o", s],
+                           check=True)
             return subprocess.run([sys.executable, TOOL, *args, bc, "--same-as", s], capture_output=True, text=True)
 
     def test_the_defect_in_clangs_code(self):
