@@ -14,7 +14,7 @@ get_filename_component(siloset_llvm_bin ${siloset_clang_real} DIRECTORY)
 execute_process(COMMAND ${SILOSET_CLANG} -dumpversion OUTPUT_VARIABLE siloset_clang_version
   OUTPUT_STRIP_TRAILING_WHITESPACE)
 string(REGEX REPLACE "\\..*" "" siloset_clang_major "${siloset_clang_version}")
-foreach(tool llvm-link opt)
+foreach(tool llvm-link opt llvm-dis)
   string(TOUPPER ${tool} var)
   string(REPLACE "-" "_" var ${var})
   find_program(SILOSET_${var} ${tool} HINTS ${siloset_llvm_bin} NO_DEFAULT_PATH)
@@ -98,9 +98,11 @@ endfunction()
 # flags...] [BITCODE bc...] [ASM_LIBRARY target]): NAME.COM from the C++ (and
 # C) sources, the 8086 assembly and any MSP430 assembly of its own
 # (translated file by file), with NAME.ELF (the linked image, which nm,
-# objdump and tests/dos/size-report read) and NAME.MAP beside it. The C++ is
-# linked into one module, in which everything but the entry dos_main becomes
-# internal, so that the whole program is optimised as one. C_FLAGS are added
+# objdump and tests/dos/size-report read) and NAME.MAP beside it, and the
+# whole program's module in NAME.msp430/ (internal.bc, and as text
+# internal.ll). The C++ is linked into one module, in which everything but
+# the entry dos_main becomes internal, so that the whole program is optimised
+# as one. C_FLAGS are added
 # to the compile of the .c sources. Programs that share sources may compile
 # them once: BITCODE, from siloset_msp430_bitcode, is linked in before the
 # SOURCES, and ASM_LIBRARY, an object library of the ASM sources and
@@ -115,8 +117,11 @@ function(siloset_dos_program name)
     COMMAND ${SILOSET_LLVM_LINK} -o ${dir}/linked.bc ${bitcode}
     COMMAND ${SILOSET_OPT} -passes=internalize,globaldce -internalize-public-api-list=dos_main
             ${dir}/linked.bc -o ${dir}/internal.bc
+    # as text too, whose debug locations tell tests/dos/size-report the function of each line
+    COMMAND ${SILOSET_LLVM_DIS} ${dir}/internal.bc -o ${dir}/internal.ll
     COMMAND ${SILOSET_CLANG} --target=msp430 ${SILOSET_MSP430_CODEGEN_FLAGS} -S ${dir}/internal.bc
             -o ${dir}/program.msp430.s
+    BYPRODUCTS ${dir}/internal.ll
     DEPENDS ${bitcode} ${SILOSET_MSP430_CODEGEN_OPTIONS}
     COMMENT "Compiling ${name} for MSP430 as one program"
     VERBATIM)
