@@ -194,7 +194,8 @@ dos_build_in() {
     return 1
   }
   for source in src/dos/start.S src/dos/dos_calls.S translator/runtime/mspabi.S; do
-    c++ -m32 -c "$source" -o "$dos_out/$(basename "$source").o"
+    # homes.h: the register homes, which the csmith tree's configure wrote
+    c++ -m32 -I"$csmith_build/homes" -c "$source" -o "$dos_out/$(basename "$source").o"
   done
   printf '%s\n' "${list[@]}" | xargs -P "$jobs" -I{} sh -c "chroot '$root' sh -c 'cd /tmp/$tag &&
       clang++ $flags $cflags -emit-llvm -c {}.c -o {}.bc &&
@@ -346,11 +347,15 @@ dos_watch() {
 # the clang that built it, into the same assembly), 0 when it does not, 2
 # when it cannot tell; its report in defect_report
 clang_defect_in() {
-  local target clang module assembly tree=${2:-$csmith_build} status=0
+  local target clang module assembly tree=${2:-$csmith_build} status=0 inside=
   target=$(dos_name "$1")
   if [ -n "${clang_root:-}" ]; then
     clang="chroot $clang_root clang"
-    module=$dos_out/$target.internal.bc
+    # the module where the chroot's clang sees it: the tool hands the path to clang alone
+    inside=/tmp/csmith-defect-$$-$target
+    mkdir -p "$clang_root$inside"
+    cp "$dos_out/$target.internal.bc" "$clang_root$inside/internal.bc"
+    module=$inside/internal.bc
     assembly=$dos_out/$target.msp430.s
   else
     clang=$(sed -n 's/^SILOSET_CLANG:FILEPATH=//p' "$tree/CMakeCache.txt")
@@ -359,6 +364,7 @@ clang_defect_in() {
   fi
   defect_report=$(python3 tests/translator/clang_defect.py --clang "$clang" --same-as "$assembly" "$module" 2>&1) ||
     status=$?
+  [ -z "$inside" ] || rm -rf "${clang_root:?}$inside"
   return "$status"
 }
 
