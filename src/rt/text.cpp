@@ -31,7 +31,10 @@ long text_to_long_read(NextChar next)
         }
         value = limit;
     }
-    return static_cast<long>(negative ? 0UL - value : value);
+    // a multiplication by the sign: on DOS the helper that value * 10 calls does it in
+    // fewer bytes than a 32-bit negation, and a table keeps the compiler from making it one
+    static const long sign_of[2] = {1, -1};
+    return static_cast<long>(value) * sign_of[negative ? 1 : 0];
 }
 
 static const char* string_at;  // the next character of the text that text_to_long converts
