@@ -3,6 +3,7 @@
 // written in large pieces when redirected.
 #include "rt/console.h"
 #include "dos/dos.h"
+#include "rt/rt.h"
 
 static char pending[512];
 static uint16_t pending_count;
@@ -29,10 +30,11 @@ void console_write(const char* bytes, size_t count)
     }
 }
 
-// code page 437 is the PC's own character set: the byte is the glyph
+// code page 437 is the PC's own character set: the byte is the glyph, and goes
+// out as any other character does
 void console_box(char cp437)
 {
-    console_write(&cp437, 1);
+    rt_putc(cp437);
 }
 
 void console_flush()
