@@ -3,37 +3,38 @@
 // written in large pieces when redirected.
 #include "rt/console.h"
 #include "dos/dos.h"
+#include "rt/rt.h"
 
 static char pending[512];
 static uint16_t pending_count;
 
+// One byte into the buffer, which is written out first when it is full.
+static void pend(char c)
+{
+    if (pending_count == sizeof pending) {
+        console_flush();
+    }
+    pending[pending_count++] = c;
+}
+
 void console_write(const char* bytes, size_t count)
 {
-    bool line_end_begun = false;  // a newline's CR is in, its LF not yet
-    while (count != 0) {
-        char c = *bytes;
-        if (c == '\n' && !line_end_begun) {
-            c = '\r';
-            line_end_begun = true;
-        } else {
-            line_end_begun = false;
-            ++bytes;
-            --count;
+    for (; count != 0; ++bytes, --count) {
+        if (*bytes == '\n') {
+            pend('\r');
         }
-        if (pending_count == sizeof pending) {
-            console_flush();
-        }
-        pending[pending_count++] = c;
+        pend(*bytes);
     }
     if (dos_stdout_is_console() != 0) {
         console_flush();
     }
 }
 
-// code page 437 is the PC's own character set: the byte is the glyph
+// code page 437 is the PC's own character set: the byte is the glyph, and goes
+// out as any other character does
 void console_box(char cp437)
 {
-    console_write(&cp437, 1);
+    rt_putc(cp437);
 }
 
 void console_flush()

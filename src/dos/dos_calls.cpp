@@ -2,8 +2,9 @@
 // question, asked once, and the environment block read where it lies.
 #include "dos/dos.h"
 
-// The program segment prefix sits at offset 0 of a .COM program's segment.
-extern "C" const uint8_t psp[256];
+// The program segment prefix sits at offset 0 of a .COM program's segment, so
+// its words are aligned: a word of it is read as one.
+extern "C" alignas(2) const uint8_t psp[256];
 
 // The device information word of standard output, 0 until asked and with bit
 // 15 set from then on: the answer looks at bits 7 and 1 alone.

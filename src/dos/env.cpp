@@ -16,11 +16,10 @@ static char env_next()
     return offset < 0x8000 ? static_cast<char>(env_byte(offset)) : '\0';
 }
 
-// The rest of a string whose first character c has been read.
-static void skip_rest(char c)
+// The rest of a string, up to and with its NUL.
+static void skip_to_end()
 {
-    while (c != '\0') {
-        c = env_next();
+    while (env_next() != '\0') {
     }
 }
 
@@ -37,7 +36,9 @@ int16_t env_number(const char* name, long* number)
             *number = text_to_long_read(env_next);
             return 1;
         }
-        skip_rest(c);
+        if (c != '\0') {
+            skip_to_end();
+        }
     }
     return 0;
 }
@@ -45,8 +46,8 @@ int16_t env_number(const char* name, long* number)
 void env_program_path(char* buffer, uint16_t size)
 {
     env_offset = 0;
-    for (char c; (c = env_next()) != '\0';) {
-        skip_rest(c);
+    while (env_next() != '\0') {
+        skip_to_end();
     }
     // the count's low byte, then its high byte, then the path
     if (dos_major_version() >= 3 && env_next() != '\0') {

@@ -5,7 +5,7 @@
 #include "driver/driver.h"
 #include "rt/console.h"
 
-extern "C" const uint8_t psp[256];
+extern "C" alignas(2) const uint8_t psp[256];
 
 // A tail holds at most 127 characters, so at most 64 arguments. The start-up
 // zeroes the bss, so the entry after the last argument is already null.

@@ -44,7 +44,13 @@ void rt_printf(const char* format, ...)
         }
         int16_t digits = 0;
         for (++format; *format >= '0' && *format <= '9'; ++format) {
-            digits = static_cast<int16_t>(digits * 10 + (*format - '0'));
+            // digits * 10 as three doublings and two additions: the compiler keeps the
+            // doublings a loop, where digits * 10 calls a multiplication routine on DOS
+            int16_t eight = digits;
+            for (int16_t doubling = 0; doubling < 3; ++doubling) {
+                eight = static_cast<int16_t>(eight * 2);
+            }
+            digits = static_cast<int16_t>(eight + digits + digits + (*format - '0'));
         }
         const char conversion = *format;
         if (conversion != '\0') {

@@ -7,8 +7,10 @@ static bool is_space(char c)
 
 long text_to_long_read(NextChar next)
 {
-    // long is 32 bits on DOS and 64 on Linux: work out the limit, no library
-    constexpr long limit = static_cast<long>(~0UL >> 1);
+    // long is 32 bits on DOS and 64 on Linux: work out the limits, no library
+    constexpr unsigned long limit = ~0UL >> 1;
+    // up to here value * 10 + 9 still fits in unsigned long; past it one more digit passes limit
+    constexpr unsigned long exact = ~0UL >> 4;
     char c = next();
     while (is_space(c)) {
         c = next();
@@ -17,16 +19,22 @@ long text_to_long_read(NextChar next)
     if (c == '+' || c == '-') {
         c = next();
     }
-    long value = 0;
+    unsigned long value = 0;
     for (; c >= '0' && c <= '9'; c = next()) {
-        // value * 10 + digit, unless that passes the limit: a longer text stays out of range;
-        // from a value up to limit / 10 the sum stays below limit + 10, which unsigned long holds
-        const unsigned long sum =
-            static_cast<unsigned long>(value) * 10 + static_cast<unsigned long>(c - '0');
-        value =
-            value > limit / 10 || sum > static_cast<unsigned long>(limit) ? limit : static_cast<long>(sum);
+        // up to exact the product is exact, and past limit it has the sign bit;
+        // limit, past exact, stays limit for every later digit
+        if (value <= exact) {
+            value = value * 10 + static_cast<uint8_t>(c - '0');
+            if (static_cast<long>(value) >= 0) {
+                continue;
+            }
+        }
+        value = limit;
     }
-    return negative ? -value : value;
+    // a multiplication by the sign: on DOS the helper that value * 10 calls does it in
+    // fewer bytes than a 32-bit negation, and a table keeps the compiler from making it one
+    static const long sign_of[2] = {1, -1};
+    return static_cast<long>(value) * sign_of[negative ? 1 : 0];
 }
 
 static const char* string_at;  // the next character of the text that text_to_long converts

@@ -41,7 +41,9 @@ static uint16_t fifo_register(uint16_t base)
     return static_cast<uint16_t>(base + UART_IIR_FCR_OFFSET);
 }
 
-ProbeResult is_it_16550(uint16_t base, int16_t depth)
+// Kept out of line: inlined into the driver's loop over the ports, its values
+// would add to the many live there, which the DOS build keeps in memory.
+__attribute__((noinline)) ProbeResult is_it_16550(uint16_t base, int16_t depth)
 {
     // worked out first, so that nothing comes between the read and the write
     const uint8_t enable = enable_value(depth);

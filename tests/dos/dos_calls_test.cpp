@@ -11,8 +11,8 @@
 #include "dos/dos.h"
 
 // the PSP that dos_calls.cpp reads as psp: the link gives that name to this writable copy
-extern "C" uint8_t model_psp[256];
-uint8_t model_psp[256];
+extern "C" alignas(2) uint8_t model_psp[256];
+alignas(2) uint8_t model_psp[256];
 
 namespace {
 

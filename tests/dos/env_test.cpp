@@ -49,6 +49,7 @@ TEST_F(Environment, FindsTheValueByItsExactName)
         {"SILOSET_DEPTHX=3\0XSILOSET_DEPTH=3\0SILOSET_DEPT=3\0"s, "not set"},
         {"silOset_depth=3\0"s, "not set"},
         {"SILOSET_DEPTH\0SILOSET=3\0"s, "not set"},
+        {"SILOSET_DEPT\0SILOSET_DEPTH=4\0"s, "4"},  // a string that ends inside the name
         {"SILOSET_DEPTH=\0"s, "0"},
         {"SILOSET_DEPTH= 8 x=y\0"s, "8"},
         {"SILOSET_DEPTH=\t\n\v\f\r+14\0"s, "14"},

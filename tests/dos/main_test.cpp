@@ -15,8 +15,8 @@
 #include "driver/driver.h"
 
 // the PSP that main.cpp reads as psp: the link gives that name to this writable copy
-extern "C" uint8_t model_psp[256];
-uint8_t model_psp[256];
+extern "C" alignas(2) uint8_t model_psp[256];
+alignas(2) uint8_t model_psp[256];
 
 extern "C" int dos_main();
 

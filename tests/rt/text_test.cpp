@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "rt/rt.h"
@@ -72,6 +73,57 @@ TEST(Text, ToLongAtTheLimitOfLong)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(text_to_long(c.text.c_str()), c.value) << '"' << c.text << '"';
+    }
+}
+
+// The atol rule worked out on the text itself: the digits, their leading zeros
+// dropped, compared with the limit's own digits for the saturation.
+long atol_rule(const std::string& text)
+{
+    const long max = std::numeric_limits<long>::max();
+    size_t i = text.find_first_not_of(" \t\n\v\f\r");
+    i = i == std::string::npos ? text.size() : i;
+    const bool negative = i < text.size() && text[i] == '-';
+    i += i < text.size() && (text[i] == '+' || text[i] == '-') ? 1 : 0;
+    const size_t end = text.find_first_not_of("0123456789", i);
+    std::string digits = text.substr(i, end == std::string::npos ? std::string::npos : end - i);
+    digits.erase(0, digits.find_first_not_of('0'));
+    const std::string limit = std::to_string(max);
+    const bool over = digits.size() > limit.size() || (digits.size() == limit.size() && digits > limit);
+    const long magnitude = over ? max : digits.empty() ? 0 : static_cast<long>(std::stoul(digits));
+    return negative ? -magnitude : magnitude;
+}
+
+TEST(Text, ToLongAgreesWithTheRuleOnGeneratedTexts)
+{
+    // numbers near the limit, near a tenth of it, near a sixteenth and a tenth of the
+    // unsigned range (times 10 the one fits in unsigned long, the other not) and anywhere
+    const unsigned long max = static_cast<unsigned long>(std::numeric_limits<long>::max());
+    const unsigned long near[] = {max, max / 10, (~0UL >> 4) + 1, ~0UL / 10, max / 100 * 7};
+    const char* const blanks[] = {"", " ", "\t\n\v\f\r ", "\b", "  \x0E"};
+    const char* const signs[] = {"", "", "+", "-", "+-", "--"};
+    const char* const ends[] = {"", "", "x", " 5", "-3", "+", "\t9"};
+    std::mt19937_64 random(2027);
+    for (int n = 0; n < 4000; ++n) {
+        std::string number;
+        switch (random() % 4) {
+        case 0:
+            number = std::to_string(random() >> (random() % 64));
+            break;
+        case 1:
+            number = std::to_string(near[random() % 5] + random() % 25 - 12);
+            break;
+        case 2:
+            number = std::to_string(near[random() % 5] + random() % 25 - 12) + std::to_string(random() % 100);
+            break;
+        default:
+            number =
+                std::string(random() % 4, '0') + std::to_string(near[random() % 5] / (1 + random() % 10));
+            break;
+        }
+        const std::string text =
+            std::string(blanks[random() % 5]) + signs[random() % 6] + number + ends[random() % 7];
+        ASSERT_EQ(text_to_long(text.c_str()), atol_rule(text)) << '"' << text << '"';
     }
 }
 

@@ -527,7 +527,7 @@ def sp_operand(rng):
         cases.append(new_case(rng, "SP as operand", [line], plan, reads_after(op) if op != "xor" else "CZNV"))
     # SP written: the short forms (pop or push of AX) where no bit is read, the real ones where they are
     for line in ("add\t#2, r1", "add\t#4, r1", "sub\t#2, r1", "sub\t#4, r1", "incd\tsp", "decd\tr1",
-                 "add\t#6, r1", "sub\t#8, r1", "sub\t#10, r1", "add\t#10, r1", "add\tr13, r1", "sub\tr5, r1", f"mov\t#{hexw(SP0 - 0x10)}, r1",
+                 "add\t#6, r1", "add\t#8, r1", "sub\t#8, r1", "sub\t#10, r1", "add\t#10, r1", "add\tr13, r1", "sub\tr5, r1", f"mov\t#{hexw(SP0 - 0x10)}, r1",
                  "mov\tr12, r1", "mov\t2(r10), r1", "mov\t@r10+, r1", "mov\t&fx_data+0x20, r1", "pop\tr1",
                  "inc\tr1", "dec\tr1"):
         for reads in ("", "CZNV"):
