@@ -550,6 +550,12 @@ def read_routines(path):
 HELPERS = read_routines(os.path.join(os.path.dirname(os.path.abspath(__file__)), "runtime", "sr.S"))
 
 
+def code_alignment(item):
+    """An alignment in a code section, which the 8086 does not need: it fetches at any
+    address, and no word of a code section is read as data (refuse_counted_code_bytes)."""
+    return item.code and item.name in (".p2align", ".balign")
+
+
 def render(items, program, codes, translator, shared):
     out = ["# Translated from MSP430 assembly by msp430_to_8086.py", "\t.code16", "\t.arch i8086", ""]
     node_of_item = {index: i for i, index in enumerate(program.item_of)}
@@ -558,7 +564,8 @@ def render(items, program, codes, translator, shared):
         if isinstance(item, Label):
             out.append(f"{item.name}:")
         elif isinstance(item, Directive):
-            out.append("\t" + item.text)
+            if not code_alignment(item):
+                out.append("\t" + item.text)
         else:
             node = item.node
             if isinstance(node, Group):
