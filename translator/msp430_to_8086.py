@@ -482,6 +482,11 @@ def translate_node(translator, node, state, live_out, bp, shared):
     return rules.translate(translator, node, state, live_out, bp)
 
 
+def bp_meet(copies):
+    """The register that BP holds a copy of on every path into a node, or None."""
+    return copies[0] if copies and all(copy == copies[0] for copy in copies) else None
+
+
 def translate_program(program, translator, shared):
     """Where the status bits are held before each node, worked out until it
     no longer changes, then the 8086 code of each node."""
@@ -499,10 +504,10 @@ def translate_program(program, translator, shared):
         return state
 
     def bp_in(i):
-        # BP's copy survives only into a node that nothing jumps to
-        if i in program.labelled or i in program.entries or i == 0 or i not in program.succ[i - 1]:
+        # BP's copy survives into a node that every path reaches with the same copy
+        if i in program.entries:
             return None
-        return out_bp[i - 1]
+        return bp_meet([out_bp[p] for p in program.pred[i] if out_state[p] is not None])
 
     changed = True
     while changed:
