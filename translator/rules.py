@@ -239,16 +239,18 @@ def short_form(code, insn, live_out):
     in_register = is_reg and home_of(dst_op.reg)[0] == "reg"
     steps = op in ("add", "sub") and value in (1, 2) and C not in live_out \
         and (value == 1 or V not in live_out and in_register)
+    # add #-1 is dec and sub #-1 inc but for C: V is set from 0x8000 (0x7fff) on both sides
+    minus_one = op in ("add", "sub") and value == (0xFF if byte else 0xFFFF) and C not in live_out
     test = op == "cmp" and value == 0 and in_register
     invert = op == "xor" and value == (0xFF if byte else 0xFFFF) and not live_out
-    if not (steps or test or invert):
+    if not (steps or test or invert or minus_one):
         return False
     dst = destination(code, dst_op)
     operand = dst.sized(byte)
     sfx = "" if dst.kind == "reg" else suffix(byte)
-    if steps:
-        word = "inc" if op == "add" else "dec"
-        for _ in range(value):
+    if steps or minus_one:
+        word = "inc" if (op == "add") == steps else "dec"
+        for _ in range(value if steps else 1):
             code.emit(f"{word}{sfx} {operand}", "all")
         set_flags(code, {C: None, Z: "ZF", N: "SF", V: "OF"}, live_out)
     elif test:

@@ -19,6 +19,32 @@ H = {reg: x86.home_loc(reg).word() for reg in range(4, 16)}
 B = {reg: x86.home_loc(reg).byte() for reg in range(4, 16)}
 
 
+class MinusOne(unittest.TestCase):
+    def test_add_of_minus_one_is_dec_where_c_is_not_read(self):
+        # (lines, the 8086 line wanted): V is OF after dec as after add #-1, so jge and jl may follow
+        cases = [(("add #-1, r12",), f"dec {H[12]}"), (("add #-1, r12", "jeq f"), f"dec {H[12]}"),
+                 (("add #-1, r12", "jl f"), f"dec {H[12]}"), (("add #-1, r12", "jn f"), f"dec {H[12]}"),
+                 (("add #0xffff, r4", "jge f"), f"decw {H[4]}"), (("add.b #-1, r12",), f"dec {B[12]}"),
+                 (("add.b #0xff, r4",), f"decb {H[4]}"), (("sub #-1, r13", "jge f"), f"inc {H[13]}"),
+                 (("sub.b #-1, r14",), f"inc {B[14]}"),
+                 # C read: the add itself
+                 (("add #-1, r12", "jc f"), f"addw $-1, {H[12]}"), (("add #-1, r12", "addc r13, r14"),
+                                                                    f"addw $-1, {H[12]}"),
+                 (("add.b #-1, r12", "jnc f"), f"addb $-1, {B[12]}"), (("sub #-1, r13", "jc f"), f"subw $-1, {H[13]}"),
+                 # not -1 in the operation's size
+                 (("add.b #0xffff, r12",), f"dec {B[12]}"), (("add #0xff, r12",), f"addw $255, {H[12]}")]
+        for lines, want in cases:
+            with self.subTest(lines=lines):
+                self.assertIn(want, code_lines(translate(*lines)))
+
+    def test_c_after_dec_is_not_known(self):
+        # round a loop: the carry read before the add in the file
+        self.assertIn(f"addw $-1, {H[12]}", code_lines(translate("add r15, r15", "g:", "addc r13, r14",
+                                                                          "add #-1, r12", "jmp g")))
+        with self.assertRaises(TranslateError):
+            translate("add #-1, r12", "call #f", "jc f")
+
+
 class CodeAlignment(unittest.TestCase):
     def test_code_is_not_aligned_but_data_is(self):
         out = translator.translate_text("\t.text\n\t.p2align 1\nf:\n\tret\n\t.balign 2\ng:\n\tret\n"
