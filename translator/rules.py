@@ -199,6 +199,8 @@ def rule_mov(code, insn, live_out):
             code.emit(f"mov{suffix(False)} {s.word()}, {dst.word()}")
     elif insn.dst.mode != "reg":
         code.emit(f"movb {s.byte()}, {dst.byte()}")
+    elif s.kind == "imm" and s.value & 0xFF == 0 and dst.kind == "reg" and not code.preserving():
+        code.emit(f"xor {dst.word()}, {dst.word()}", "all")
     elif s.kind == "imm":
         code.emit(f"movw {immediate(str(s.value & 0xFF)).word()}, {dst.word()}")
     elif dst.kind == "reg" and dst.reg in BYTE_HALF and s.whole_register:

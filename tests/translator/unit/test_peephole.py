@@ -45,6 +45,22 @@ class MinusOne(unittest.TestCase):
             translate("add #-1, r12", "call #f", "jc f")
 
 
+class ClearByXor(unittest.TestCase):
+    def test_a_byte_of_zero_into_a_register_is_xor_where_no_bit_in_flags_is_read(self):
+        cases = [(("mov.b #0, r12",), f"xor {H[12]}, {H[12]}"), (("clr.b r10",), f"xor {H[10]}, {H[10]}"),
+                 (("mov.b #0x100, r13",), f"xor {H[13]}, {H[13]}"), (("mov.b r3, r14",), f"xor {H[14]}, {H[14]}"),
+                 # a bit held in FLAGS read later: mov
+                 (("tst r13", "clr.b r12", "jeq f"), f"movw $0, {H[12]}"),
+                 (("cmp r13, r14", "clr.b r10", "jc f"), f"movw $0, {H[10]}"),
+                 # a bit known as a constant is not in FLAGS
+                 (("clrc", "clr.b r12", "addc r13, r14"), f"xor {H[12]}, {H[12]}"),
+                 # in memory: no xor
+                 (("clr.b r4",), f"movw $0, {H[4]}"), (("mov.b #1, r12",), f"movw $1, {H[12]}")]
+        for lines, want in cases:
+            with self.subTest(lines=lines):
+                self.assertIn(want, code_lines(translate(*lines)))
+
+
 class CodeAlignment(unittest.TestCase):
     def test_code_is_not_aligned_but_data_is(self):
         out = translator.translate_text("\t.text\n\t.p2align 1\nf:\n\tret\n\t.balign 2\ng:\n\tret\n"
