@@ -145,6 +145,9 @@ class Code:
         self.bp = bp              # the register BP holds a copy of, or None
         self.past_reading = set(keep)   # what must be kept once the operation has read its bits
         self.sources = []         # the sources made ready, whose step of @Rn+ may still be due
+        self.high_dead = frozenset()   # the registers whose high byte nothing reads after this instruction
+        self.high_zero = frozenset()   # the registers whose high byte is 0 before it
+        self.high_cleared = False      # the destination's high byte is 0 after it
 
     def fail(self, message):
         raise TranslateError(self.insn.line, message)

@@ -4,6 +4,7 @@ means is checked under DOS against the MSP430 simulator (tests/translator/forms,
 arith, csmith)."""
 
 import os
+import re
 import sys
 import unittest
 
@@ -76,6 +77,62 @@ class CodeAlignment(unittest.TestCase):
         with self.assertRaises(TranslateError):
             translator.translate_text("\t.text\n\t.p2align 1\nf:\n\tmov &d+1, r12\n\tret\n"
                                       "\t.data\n\t.p2align 1\nd:\n\t.short 1\n")
+
+
+CLEARS = re.compile(r"^(mov \$0, %[abcd]h|movb \$0, __msp_r\d+\+1)$")
+
+
+def clears(*lines):
+    """How many high bytes the translation of lines clears."""
+    return sum(1 for line in code_lines(translate(*lines)) if CLEARS.match(line))
+
+
+class HighByte(unittest.TestCase):
+    def test_the_high_byte_is_cleared_where_it_is_read_before_the_register_is_written_whole(self):
+        # (lines, how many high bytes are cleared)
+        cases = [
+            # dead: written whole first, by a word or a byte operation, or read only as a byte
+            (("mov.b @r13, r12", "mov r14, r12", "ret"), 0),
+            (("mov.b @r13, r12", "mov.b @r14, r12", "ret"), 1),
+            (("mov.b @r13, r12", "sxt r12", "ret"), 0),
+            (("mov.b @r13, r12", "cmp.b #1, r12", "jeq g", "mov.b r12, 0(r14)", "push.b r12", "g:", "clr r12", "ret"),
+             0),
+            (("add.b #1, r4", "rra.b r4", "mov #0, r4", "ret"), 0),
+            (("mov.b @r13, r10", "mov r14, r10", "ret"), 0),
+            (("mov.b @r13, r12", "g:", "mov r14, r12", "mov #g, r15", "ret"), 0),
+            # live: a return, a branch, a call, a word read, a base, a push, swpb, one path of a join, a loop
+            (("mov.b @r13, r12", "ret"), 1), (("mov.b @r13, r12", "br r14"), 1),
+            (("mov.b @r13, r12", "call #h", "clr r12", "ret"), 1), (("mov.b @r13, r12", "add r12, r14", "ret"), 1),
+            (("mov.b @r13, r12", "mov 2(r12), r12", "ret"), 1), (("mov.b @r13, r12", "push r12", "clr r12", "ret"), 1),
+            (("mov.b @r13, r12", "swpb r12", "ret"), 1), (("mov.b @r13, r12", "cmp r12, r14", "clr r12", "ret"), 1),
+            (("mov.b @r13, r12", "tst r14", "jeq g", "mov r14, r12", "g:", "add r12, r15", "clr r12", "ret"), 1),
+            (("g:", "add r12, r15", "mov.b @r13, r12", "jmp g"), 1),
+            (("mov.b @r13, r10", "ret"), 1), (("inc.b r12", "ret"), 1), (("rra.b r4", "ret"), 1),
+            # known to be 0 already, and the operation leaves it alone
+            (("mov.b @r13, r12", "add r12, r14", "add.b #1, r12", "ret"), 1),
+            (("mov #5, r12", "add.b #1, r12", "inv.b r12", "rra.b r12", "ret"), 0),
+            (("mov #0x105, r12", "add.b #1, r12", "ret"), 1),
+            (("clr r12", "mov.b @r13, r12", "ret"), 0),
+            (("mov.b #5, r4", "xor.b #3, r4", "ret"), 0), (("mov.b #5, r10", "add.b #1, r10", "ret"), 0),
+            (("mov #5, r12", "tst r14", "jeq g", "mov #7, r12", "g:", "add.b #1, r12", "ret"), 0),
+            # not known: another path, a label whose address is taken, a call, a step, a word written
+            (("mov #5, r12", "tst r14", "jeq g", "mov r15, r12", "g:", "add.b #1, r12", "ret"), 1),
+            (("mov #5, r12", "g:", "add.b #1, r12", "mov #g, r14", "ret"), 1),
+            (("mov #5, r12", "call #h", "add.b #1, r12", "ret"), 1),
+            (("mov #5, r12", "mov @r12+, r13", "add.b #1, r12", "ret"), 1),
+            (("mov #5, r12", "swpb r12", "add.b #1, r12", "ret"), 1),
+            (("mov #5, r12", "sxt r12", "add.b #1, r12", "ret"), 1),
+            (("mov #5, r12", "mov.b r13, r14", "mov r14, r12", "add.b #1, r12", "ret"), 2),
+            (("mov #5, r10", "mov.b r13, r10", "ret"), 1),
+        ]
+        for lines, count in cases:
+            with self.subTest(lines=lines):
+                self.assertEqual(clears(*lines), count)
+
+    def test_a_byte_from_a_register_into_a_high_byte_of_0_is_moved_alone(self):
+        self.assertEqual(code_lines(translate("mov #5, r12", "mov.b r13, r12", "ret"))[1:],
+                         [f"movb {B[13]}, {B[12]}", "ret"])
+        self.assertEqual(code_lines(translate("mov.b r13, r12", "ret")), [f"mov {H[13]}, {H[12]}", "mov $0, %bh", "ret"])
 
 
 if __name__ == "__main__":
