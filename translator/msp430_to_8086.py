@@ -604,7 +604,18 @@ def translate_program(program, translator, shared):
         if state is None:
             state = dict(F.UNKNOWN)    # code nothing reaches, translated all the same
         codes[i] = translate_node(translator, node, state, live_out[i], bp_in(i), shared, high_in(i))
+    reuse_ax_copies(program, codes)
     return codes
+
+
+def reuse_ax_copies(program, codes):
+    """A register in memory read from AX where AX holds it: into a node that only the node before
+    it reaches, AX's copy comes along."""
+    held = None
+    for i, code in enumerate(codes):
+        if i in program.entries or program.pred[i] != [i - 1]:
+            held = None
+        code.lines, held = x86.reuse_ax(code.lines, held)
 
 
 # The routines of runtime/sr.S, by name: each runs from its label to the next.

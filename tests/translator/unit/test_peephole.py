@@ -135,5 +135,34 @@ class HighByte(unittest.TestCase):
         self.assertEqual(code_lines(translate("mov.b r13, r12", "ret")), [f"mov {H[13]}, {H[12]}", "mov $0, %bh", "ret"])
 
 
+class AxCopy(unittest.TestCase):
+    def test_a_register_in_memory_is_read_from_ax_where_ax_holds_it(self):
+        # (lines, an 8086 line wanted, one not wanted): r15 and r4 live in memory, AX holds r15 after its load
+        load = ("mov &g, r15",)
+        cases = [(load + ("cmp r15, r12", "mov r15, r10"), f"movw %ax, {H[10]}", f"cmpw {H[15]}, {H[12]}"),
+                 (load + ("cmp.b r15, r14",), f"cmpb %al, {B[14]}", f"cmpb {H[15]}, {B[14]}"),
+                 (load + ("push r15",), "push %ax", f"push {H[15]}"),
+                 (load + ("swpb r15",), "xchg %al, %ah", f"mov {H[15]}, %ax"),
+                 (load + ("mov.b &g, r4", "add r4, r13"), f"addw %ax, {H[13]}", f"addw {H[4]}, {H[13]}"),
+                 # a label that only the instruction before reaches, and the path on past a jump
+                 (load + ("h:", "cmp r15, r12"), f"cmpw %ax, {H[12]}", f"cmpw {H[15]}, {H[12]}"),
+                 (load + ("tst r12", "jeq h", "cmp r15, r13", "h:"), f"cmpw %ax, {H[13]}", f"cmpw {H[15]}, {H[13]}"),
+                 # AX or the register changed, a call, a label reached otherwise
+                 (load + ("mov.b &g, r4", "cmp r15, r12"), f"cmpw {H[15]}, {H[12]}", f"cmpw %ax, {H[12]}"),
+                 (load + ("inc r15", "cmp r15, r12"), f"cmpw {H[15]}, {H[12]}", f"cmpw %ax, {H[12]}"),
+                 (load + ("mov r12, r15", "cmp r15, r12"), f"cmpw {H[15]}, {H[12]}", f"cmpw %ax, {H[12]}"),
+                 (load + ("sxt r13", "cmp r15, r12"), f"cmpw {H[15]}, {H[12]}", f"cmpw %ax, {H[12]}"),
+                 (load + ("call #h", "cmp r15, r12"), f"cmpw {H[15]}, {H[12]}", f"cmpw %ax, {H[12]}"),
+                 (load + ("h:", "cmp r15, r12", "jmp h"), f"cmpw {H[15]}, {H[12]}", f"cmpw %ax, {H[12]}"),
+                 (load + ("h:", "cmp r15, r12", "mov #h, r13"), f"cmpw {H[15]}, {H[12]}", f"cmpw %ax, {H[12]}"),
+                 (load + ("tst r12", "jeq h", "cmp r15, r13", "h:", "cmp r15, r14"), f"cmpw {H[15]}, {H[14]}",
+                  f"cmpw %ax, {H[14]}")]
+        for lines, wanted, unwanted in cases:
+            with self.subTest(lines=lines):
+                out = code_lines(translate(*lines, "ret"))
+                self.assertIn(wanted, out)
+                self.assertNotIn(unwanted, out)
+
+
 if __name__ == "__main__":
     unittest.main()
