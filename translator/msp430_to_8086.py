@@ -474,22 +474,100 @@ class Program:
         return live_out
 
 
-def translate_node(translator, node, state, live_out, bp, shared):
+# The registers whose high byte the liveness of high bytes follows: all but PC, SP, SR and CG
+HIGH_REGS = frozenset(range(4, 16))
+# the instructions that read their destination register only in its low byte, as word operations
+LOW_READERS = {"sxt"}
+
+
+def high_effect(node):
+    """(uses, defs): the registers whose high byte the node reads, and those it writes whole.
+    A byte operation reads only the low byte of a register operand and writes it whole."""
     if isinstance(node, Jump):
-        return rules.translate_jump(translator, node, state, bp)
+        return frozenset(), frozenset()
     if isinstance(node, Group):
-        return translate_group(translator, node, state, live_out, shared)
-    return rules.translate(translator, node, state, live_out, bp)
+        return (frozenset(node.regs), frozenset()) if node.kind == "push" else (frozenset(), frozenset(node.regs))
+    if node.op == "call":
+        return HIGH_REGS, frozenset()       # the routine called may read any register
+    uses, defs = set(), set()
+    for operand, is_dst in ((node.src, False), (node.dst, True)):
+        if operand is None or operand.reg not in HIGH_REGS:
+            continue
+        if operand.mode != "reg":
+            uses.add(operand.reg)            # a base: its whole word
+            continue
+        if not is_dst:
+            if not node.byte:
+                uses.add(operand.reg)
+            continue
+        if node.op != "mov" and not node.byte and node.op not in LOW_READERS:
+            uses.add(operand.reg)
+        if rules.RULES[node.op].stores:
+            defs.add(operand.reg)
+    return frozenset(uses), frozenset(defs)
+
+
+def high_liveness(program):
+    """The registers whose high byte is read after each node before the register is written whole:
+    all of them where control leaves the code that this file shows (a return, a branch, a call)."""
+    n = len(program.nodes)
+    effects = [high_effect(node) for node in program.nodes]
+    live_in = [frozenset()] * n
+    live_out = [HIGH_REGS] * n
+    changed = True
+    while changed:
+        changed = False
+        for i in reversed(range(n)):
+            out = frozenset().union(*(live_in[j] for j in program.succ[i])) if program.succ[i] else HIGH_REGS
+            uses, defs = effects[i]
+            new_in = uses | (out - defs)
+            if out != live_out[i] or new_in != live_in[i]:
+                live_out[i], live_in[i] = out, new_in
+                changed = True
+    return live_out
+
+
+def high_zero_after(node, code, zero_in):
+    """The registers whose high byte is known to be 0 after a jump or a group."""
+    if isinstance(node, Group) and node.kind == "pop":
+        return zero_in - frozenset(node.regs)
+    return zero_in
+
+
+def translate_node(translator, node, state, live_out, bp, shared, high=None):
+    if isinstance(node, Jump):
+        code = rules.translate_jump(translator, node, state, bp)
+    elif isinstance(node, Group):
+        code = translate_group(translator, node, state, live_out, shared)
+    else:
+        return rules.translate(translator, node, state, live_out, bp, high)
+    code.high_zero_out = high_zero_after(node, code, high[1] if high else frozenset())
+    return code
+
+
+def bp_meet(copies):
+    """The register that BP holds a copy of on every path into a node, or None."""
+    return copies[0] if copies and all(copy == copies[0] for copy in copies) else None
 
 
 def translate_program(program, translator, shared):
     """Where the status bits are held before each node, worked out until it
     no longer changes, then the 8086 code of each node."""
     live_out = program.liveness()
+    high_live = high_liveness(program)
     n = len(program.nodes)
     out_state = [None] * n
     out_bp = [None] * n
+    out_zero = [frozenset()] * n
     codes = [None] * n
+
+    def high_in(i):
+        """(the registers whose high byte is dead after node i, those whose high byte is 0 before it)"""
+        dead = HIGH_REGS - high_live[i]
+        if i in program.entries:
+            return dead, frozenset()
+        zero = [out_zero[p] for p in program.pred[i] if out_state[p] is not None]
+        return dead, frozenset.intersection(*zero) if zero else frozenset()
 
     def state_in(i):
         state = dict(F.UNKNOWN) if i in program.entries else None
@@ -499,10 +577,10 @@ def translate_program(program, translator, shared):
         return state
 
     def bp_in(i):
-        # BP's copy survives only into a node that nothing jumps to
-        if i in program.labelled or i in program.entries or i == 0 or i not in program.succ[i - 1]:
+        # BP's copy survives into a node that every path reaches with the same copy
+        if i in program.entries:
             return None
-        return out_bp[i - 1]
+        return bp_meet([out_bp[p] for p in program.pred[i] if out_state[p] is not None])
 
     changed = True
     while changed:
@@ -513,20 +591,31 @@ def translate_program(program, translator, shared):
                 continue
             node = program.nodes[i]
             try:
-                code = translate_node(translator, node, state, live_out[i], bp_in(i), shared)
-                result, bp = code.state, code.bp
+                code = translate_node(translator, node, state, live_out[i], bp_in(i), shared, high_in(i))
+                result, bp, zero = code.state, code.bp, code.high_zero_out
             except TranslateError:
-                result, bp = dict(F.UNKNOWN), None
-            if result != out_state[i] or bp != out_bp[i]:
-                out_state[i], out_bp[i] = result, bp
+                result, bp, zero = dict(F.UNKNOWN), None, frozenset()
+            if result != out_state[i] or bp != out_bp[i] or zero != out_zero[i]:
+                out_state[i], out_bp[i], out_zero[i] = result, bp, zero
                 changed = True
     for i in range(n):
         state = state_in(i)
         node = program.nodes[i]
         if state is None:
             state = dict(F.UNKNOWN)    # code nothing reaches, translated all the same
-        codes[i] = translate_node(translator, node, state, live_out[i], bp_in(i), shared)
+        codes[i] = translate_node(translator, node, state, live_out[i], bp_in(i), shared, high_in(i))
+    reuse_ax_copies(program, codes)
     return codes
+
+
+def reuse_ax_copies(program, codes):
+    """A register in memory read from AX where AX holds it: into a node that only the node before
+    it reaches, AX's copy comes along."""
+    held = None
+    for i, code in enumerate(codes):
+        if i in program.entries or program.pred[i] != [i - 1]:
+            held = None
+        code.lines, held = x86.reuse_ax(code.lines, held)
 
 
 # The routines of runtime/sr.S, by name: each runs from its label to the next.
@@ -550,6 +639,12 @@ def read_routines(path):
 HELPERS = read_routines(os.path.join(os.path.dirname(os.path.abspath(__file__)), "runtime", "sr.S"))
 
 
+def code_alignment(item):
+    """An alignment in a code section, which the 8086 does not need: it fetches at any
+    address, and no word of a code section is read as data (refuse_counted_code_bytes)."""
+    return item.code and item.name in (".p2align", ".balign")
+
+
 def render(items, program, codes, translator, shared):
     out = ["# Translated from MSP430 assembly by msp430_to_8086.py", "\t.code16", "\t.arch i8086", ""]
     node_of_item = {index: i for i, index in enumerate(program.item_of)}
@@ -558,7 +653,8 @@ def render(items, program, codes, translator, shared):
         if isinstance(item, Label):
             out.append(f"{item.name}:")
         elif isinstance(item, Directive):
-            out.append("\t" + item.text)
+            if not code_alignment(item):
+                out.append("\t" + item.text)
         else:
             node = item.node
             if isinstance(node, Group):

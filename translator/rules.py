@@ -59,7 +59,7 @@ def set_flags(code, holdings, live_out):
     code.keep = set(live_out)
 
 
-def translate(translator, insn, state, live_out, bp):
+def translate(translator, insn, state, live_out, bp, high=None):
     """The rule of the instruction, with the duties common to all in one order: the bits to
     keep, a special register as the destination, the rule itself, the step of an @Rn+ source
     once the result is stored, BP's copy of the register written, the step of @Rn+ as the one
@@ -68,6 +68,7 @@ def translate(translator, insn, state, live_out, bp):
     keep = set(reads) | (set(live_out) - set(writes))
     code = Code(translator, insn, state, keep, bp)
     code.past_reading = set(live_out) - set(writes)
+    code.high_dead, code.high_zero = high or (frozenset(), frozenset())
     rule = RULES[insn.op]
     special = special_destination(code, insn, rule, frozenset(live_out))
     if not special:
@@ -87,7 +88,37 @@ def translate(translator, insn, state, live_out, bp):
             code.bp_spoiled()
     if may_make_sp_odd(insn):
         keep_sp_even(code)
+    code.high_zero_out = high_zero_after(code, insn, rule, special)
     return code
+
+
+def high_zero_after(code, insn, rule, special):
+    """The registers whose high byte is known to be 0 after the instruction: as before it, less
+    the registers it writes or steps, and the one whose high byte it cleared or kept at 0."""
+    if rule.calls:
+        return frozenset()
+    zero = set(code.high_zero)
+    for operand in (insn.src, insn.dst):
+        if operand is not None and operand.mode == "autoinc":
+            zero.discard(operand.reg)
+    dst = insn.dst
+    if not special and rule.stores and dst.mode == "reg":
+        zero.discard(dst.reg)
+        value = constant_value(insn.src)
+        if code.high_cleared or insn.op == "mov" and value is not None and value & 0xFF00 == 0:
+            zero.add(dst.reg)
+    return frozenset(zero)
+
+
+def high_byte_needed(code, untouched):
+    """Whether the high byte of the destination register, written as a byte, must be cleared:
+    not where it is dead (read by nothing before the register is written whole), nor where it is
+    known to be 0 already and the operation left it alone (untouched)."""
+    reg = code.insn.dst.reg
+    zero = untouched and reg in code.high_zero
+    needed = reg not in code.high_dead and not zero
+    code.high_cleared = needed or zero
+    return needed
 
 
 def may_make_sp_odd(insn):
@@ -145,8 +176,10 @@ def needs_accumulator(loc, byte):
     return byte and loc.kind == "reg" and loc.byte() is None
 
 
-def clear_high_byte(code, loc):
-    """A byte written to a register clears the register's high byte."""
+def clear_high_byte(code, loc, untouched=True):
+    """A byte written to a register clears the register's high byte, where that is read later."""
+    if not high_byte_needed(code, untouched):
+        return
     if loc.kind == "reg":
         code.emit(f"mov $0, %{HIGH_HALF[loc.reg]}")
     else:
@@ -199,12 +232,16 @@ def rule_mov(code, insn, live_out):
             code.emit(f"mov{suffix(False)} {s.word()}, {dst.word()}")
     elif insn.dst.mode != "reg":
         code.emit(f"movb {s.byte()}, {dst.byte()}")
+    elif s.kind == "imm" and s.value & 0xFF == 0 and dst.kind == "reg" and not code.preserving():
+        code.emit(f"xor {dst.word()}, {dst.word()}", "all")
     elif s.kind == "imm":
         code.emit(f"movw {immediate(str(s.value & 0xFF)).word()}, {dst.word()}")
-    elif dst.kind == "reg" and dst.reg in BYTE_HALF and s.whole_register:
+    elif dst.kind == "reg" and dst.reg in BYTE_HALF and s.whole_register and \
+            not (insn.dst.reg in code.high_zero and s.byte() is not None):
         code.emit(f"mov {s.word()}, {dst.word()}")
-        clear_high_byte(code, dst)
+        clear_high_byte(code, dst, untouched=False)
     elif dst.kind == "reg" and dst.reg in BYTE_HALF:
+        # a byte alone, where the high byte is 0 already: as long as the word
         code.emit(f"movb {s.byte()}, {dst.byte()}")
         clear_high_byte(code, dst)
     else:
@@ -214,7 +251,8 @@ def rule_mov(code, insn, live_out):
                 code.emit(f"mov {s.word()}, %ax")
         else:
             code.emit(f"movb {s.byte()}, %al")
-        code.emit("mov $0, %ah")
+        if high_byte_needed(code, untouched=False):
+            code.emit("mov $0, %ah")
         code.emit(f"xchg %ax, {dst.word()}" if dst.kind == "reg" else f"mov %ax, {dst.word()}")
 
 
@@ -239,16 +277,18 @@ def short_form(code, insn, live_out):
     in_register = is_reg and home_of(dst_op.reg)[0] == "reg"
     steps = op in ("add", "sub") and value in (1, 2) and C not in live_out \
         and (value == 1 or V not in live_out and in_register)
+    # add #-1 is dec and sub #-1 inc but for C: V is set from 0x8000 (0x7fff) on both sides
+    minus_one = op in ("add", "sub") and value == (0xFF if byte else 0xFFFF) and C not in live_out
     test = op == "cmp" and value == 0 and in_register
     invert = op == "xor" and value == (0xFF if byte else 0xFFFF) and not live_out
-    if not (steps or test or invert):
+    if not (steps or test or invert or minus_one):
         return False
     dst = destination(code, dst_op)
     operand = dst.sized(byte)
     sfx = "" if dst.kind == "reg" else suffix(byte)
-    if steps:
-        word = "inc" if op == "add" else "dec"
-        for _ in range(value):
+    if steps or minus_one:
+        word = "inc" if (op == "add") == steps else "dec"
+        for _ in range(value if steps else 1):
             code.emit(f"{word}{sfx} {operand}", "all")
         set_flags(code, {C: None, Z: "ZF", N: "SF", V: "OF"}, live_out)
     elif test:
@@ -344,7 +384,8 @@ def store(code, insn, dst, target):
         return
     dst_op = insn.dst
     if target == AX and dst != AX:
-        if insn.byte:
+        # AX holds the destination's word, its low byte changed
+        if insn.byte and high_byte_needed(code, untouched=True):
             code.emit("mov $0, %ah")
         code.emit(f"xchg %ax, {dst.word()}")
     elif insn.byte and dst_op.mode == "reg":
@@ -415,7 +456,7 @@ def single_destination(code, insn):
 
 def store_single(code, insn, dst, target):
     if target == AX:
-        if insn.byte:
+        if insn.byte and high_byte_needed(code, untouched=True):
             code.emit("mov $0, %ah")
         code.emit(f"xchg %ax, {dst.word()}")
     elif insn.byte and insn.dst.mode == "reg":

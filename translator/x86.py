@@ -6,6 +6,7 @@ lives in them, and nothing is left in them from one MSP430 instruction to
 the next but a copy of a register in BP that the translator keeps track of.
 """
 
+import re
 from dataclasses import dataclass
 
 from isa import (C, Z, N, V, FLAGS, PC, SP, SR, CG, SR_BIT, TranslateError,
@@ -18,6 +19,7 @@ import flags as F
 HOME = {12: "bx", 13: "cx", 14: "dx", 10: "si", 9: "di"}
 SP_HOME = "sp"
 MEMORY_HOME = "__msp_r{}"
+MEMORY_REGISTER_NAME = MEMORY_HOME
 TEMP = "__msp_tmp"             # a word of memory for the rare operand that fits nowhere else
 BYTE_HALF = {"ax": "al", "bx": "bl", "cx": "cl", "dx": "dl"}
 HIGH_HALF = {"ax": "ah", "bx": "bh", "cx": "ch", "dx": "dh"}
@@ -145,6 +147,9 @@ class Code:
         self.bp = bp              # the register BP holds a copy of, or None
         self.past_reading = set(keep)   # what must be kept once the operation has read its bits
         self.sources = []         # the sources made ready, whose step of @Rn+ may still be due
+        self.high_dead = frozenset()   # the registers whose high byte nothing reads after this instruction
+        self.high_zero = frozenset()   # the registers whose high byte is 0 before it
+        self.high_cleared = False      # the destination's high byte is 0 after it
 
     def fail(self, message):
         raise TranslateError(self.insn.line, message)
@@ -367,3 +372,74 @@ def uses_bp(operand):
         return False
     kind, where = home_of(operand.reg)
     return not (kind == "reg" and where in BASES)
+
+
+# --- AX's copy of a register in memory, from one instruction to the next
+
+# the 8086 instructions that read their first operand and write at most their second
+READ_FIRST = {"mov", "add", "adc", "sub", "sbb", "cmp", "and", "or", "xor", "test"}
+# and those that only read both
+READ_BOTH = {"cmp", "test"}
+# the instructions that change AX without naming it
+IMPLICIT_AX = {"cbw", "cwd", "daa", "das", "aaa", "aas", "aam", "aad", "lahf", "xlat", "in", "mul", "imul", "div",
+               "idiv", "lodsb", "lodsw", "call"}
+AX_NAMES = {"%ax", "%al", "%ah"}
+BYTE_REGISTERS = {"%al", "%bl", "%cl", "%dl", "%ah", "%bh", "%ch", "%dh"}
+MEMORY_REGISTER = re.compile(r"__msp_r(\d+)(?!\d)")
+
+
+def instruction_parts(line):
+    """(mnemonic without its size, size suffix, operands) of an 8086 line, or None for a label."""
+    text = line.strip()
+    if text.endswith(":"):
+        return None
+    mnemonic, _, rest = text.partition(" ")
+    operands = [part.strip() for part in rest.split(", ")] if rest else []
+    for base in (mnemonic, mnemonic[:-1]):
+        if base in READ_FIRST or base in ("push",):
+            return base, mnemonic[len(base):], operands
+    return mnemonic, "", operands
+
+
+def ax_copy_after(line, held):
+    """The register in memory whose value AX holds after the line, given the one before it (or None)."""
+    parts = instruction_parts(line)
+    if parts is None:
+        return None
+    base, size, operands = parts
+    if base == "mov" and size in ("", "w") and len(operands) == 2 and "%ax" in operands:
+        other = operands[1] if operands[0] == "%ax" else operands[0]
+        match = MEMORY_REGISTER.fullmatch(other)
+        if match:
+            return int(match.group(1))
+    if base in IMPLICIT_AX or base in ("jmp", "ret"):
+        return None
+    if held is not None and any(int(m) == held for m in MEMORY_REGISTER.findall(line)):
+        return None
+    if not AX_NAMES & set(operands):
+        return held
+    reads_only = base == "push" or len(operands) == 2 and base in READ_FIRST and operands[0] in AX_NAMES \
+        and (operands[1] not in AX_NAMES or base in READ_BOTH)
+    return held if reads_only else None
+
+
+def reuse_ax(lines, held):
+    """The lines with a register in memory read from AX where AX holds it (held), a load of it
+    into AX left out; and the register AX holds after them."""
+    out = []
+    for line in lines:
+        parts = instruction_parts(line)
+        if parts is not None and held is not None:
+            base, size, operands = parts
+            name = MEMORY_REGISTER_NAME.format(held)
+            if base == "mov" and size in ("", "w") and operands == [name, "%ax"]:
+                continue
+            if base in READ_FIRST and len(operands) == 2 and operands[0] == name and operands[1].startswith("%") \
+                    and operands[1] not in AX_NAMES:
+                byte = size == "b" or operands[1] in BYTE_REGISTERS
+                line = f"\t{base}{size} {'%al' if byte else '%ax'}, {operands[1]}"
+            elif base == "push" and operands == [name]:
+                line = "\tpush %ax"
+        out.append(line)
+        held = ax_copy_after(line, held)
+    return out, held

@@ -340,13 +340,21 @@ class ShortForms(unittest.TestCase):
 
 
 class BasePointer(unittest.TestCase):
-    def test_a_copy_in_bp_lasts_to_the_next_instruction_but_not_past_a_label(self):
+    def test_a_copy_in_bp_lasts_to_the_next_instruction_and_past_a_label_every_path_reaches_with_it(self):
         # (lines, how often r13 is copied into BP)
         cases = [(("mov 2(r13), r12", "mov 4(r13), r14"), 1),
-                 (("mov 2(r13), r12", "g:", "mov 4(r13), r14", "jmp g"), 2),
-                 (("mov 2(r13), r12", "jmp g", "g:", "mov 4(r13), r14"), 2),
-                 (("mov 2(r13), r12", "mov r12, r13", "mov 4(r13), r14"), 2),
+                 (("mov 2(r13), r12", "g:", "mov 4(r13), r14", "jmp g"), 1),
+                 (("mov 2(r13), r12", "jmp g", "g:", "mov 4(r13), r14"), 1),
+                 (("tst r12", "mov 2(r13), r12", "jeq g", "mov 6(r13), r14", "g:", "mov 4(r13), r15"), 1),
+                 # a path that reaches the label without the copy, or with another, or from outside
+                 (("mov 2(r13), r12", "g:", "mov 4(r13), r14", "mov r12, r13", "jmp g"), 2),
+                 (("tst r12", "mov 2(r13), r12", "jeq g", "mov 6(r14), r14", "g:", "mov 4(r13), r15"), 2),
+                 (("tst r12", "mov 2(r13), r12", "jeq g", "call #h", "g:", "mov 4(r13), r15"), 2),
+                 (("mov 2(r13), r12", "g:", "mov 4(r13), r14", "mov #g, r15"), 2),
+                 (("mov 2(r13), r12", "g:", "mov 4(r13), r14", "jmp g", ".globl g"), 2),
+                 (("mov 2(r13), r12", "ret", "g:", "mov 4(r13), r14"), 2),
                  (("mov 2(r13), r12", "ret", "mov 4(r13), r14"), 2),
+                 (("mov 2(r13), r12", "mov r12, r13", "mov 4(r13), r14"), 2),
                  # a pop writes its register, and moves SP
                  (("mov 2(r13), r12", "pop r13", "mov 4(r13), r14"), 2),
                  (("mov 2(r13), r12", "pop r14", "mov 4(r13), r15"), 1),
