@@ -195,8 +195,8 @@ class Analysis:
         for name, node in program.label_node.items():
             if node is not None:
                 labels_at.setdefault(node, []).append(name)
-        if any(not program.succ[i] and self.may_fall_through(i) for i in range(len(program.nodes))):
-            return set()
+        if any(self.runs_off(i) for i in range(len(program.nodes))):
+            return {}
         known = {}
         for entry in program.entries:
             names = labels_at.get(entry, [])
@@ -213,11 +213,14 @@ class Analysis:
                 known[entry] = tuple(outside)
         return known
 
-    def may_fall_through(self, i):
-        """A node with no successor that is not a jump, return or branch: control runs off into what follows."""
+    def runs_off(self, i):
+        """Whether control may go on from the last node of a section into whatever lies after it:
+        all but a jmp, a return and a branch may."""
         node = self.program.nodes[i]
-        if isinstance(node, Jump):
+        if self.program.falls_through(i):
             return False
+        if isinstance(node, Jump):
+            return node.op != "jmp"
         if not isinstance(node, Instruction):
             return not node.ret
         return not (node.op == "reti" or node.dst is not None and node.dst.mode == "reg" and node.dst.reg == PC)
@@ -323,7 +326,7 @@ class Analysis:
                         return EVERYTHING
                     live = [a | b for a, b in zip(live, live_in[call + 1])]
             return tuple(live)
-        if not program.succ[i]:
+        if not program.succ[i] or self.runs_off(i):
             return EVERYTHING
         live = [0] * 16
         for j in program.succ[i]:

@@ -239,7 +239,7 @@ class Code:
         the register `into` where only one bit of it counts (sr_bits); returns where it is."""
         flag = F.sr_flag(self.sr_bits)
         if flag is None:
-            return AX              # no bit of it counts
+            return into or AX      # no bit of it counts: no code
         if flag is not False:
             return self.sr_bit(flag, into or AX, invert)
         self.whole_sr()
