@@ -257,18 +257,16 @@ class Code:
         if holding in (0, 1):
             self.emit(f"mov ${bit if (holding == 1) != invert else 0}, {target.word()}")
             return target
-        # what sbb or inc would spoil, once the bit is read: the holdings of the bits read later
-        spoils = any(self.state[f] in F.SPOILS["nocf"] for f in self.past_reading)
         if holding in ("CF", "NCF"):
             self.carry_in(inverted=invert)       # CF = the bit to make
             self.operating()
             text = f"sbb {target.word()}, {target.word()}"
-            if spoils:
+            if self.preserving():
                 self.emit("pushf")
                 self.lines.append("\t" + text)
                 self.emit("popf")
             else:
-                self.emit(text, "nocf")
+                self.emit(text, "all")
             return target
         # Z, N, V, or C as not Z: all ones, and then 0 where the jump is not taken
         one = {"ZF": "jz", "NZF": "jnz", "SF": "js", "OF": "jo"}[holding]
@@ -278,7 +276,8 @@ class Code:
         self.emit(f"mov $-1, {part}")
         self.lines.append(f"\t{one} {skip}")
         self.operating()
-        if spoils or part == target.high():
+        # inc spoils the holdings of the bits read later but C's
+        if any(self.state[f] in F.SPOILS["nocf"] for f in self.keep) or part == target.high():
             self.emit(f"mov $0, {part}")
         else:
             self.emit(f"inc {target.word()}", "nocf")
