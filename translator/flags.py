@@ -12,7 +12,7 @@ clears CF. So each bit has a holding, one of
     None                     not known: reading it is an error
 """
 
-from isa import C, Z, N, V, FLAGS
+from isa import C, Z, N, V, FLAGS, SR_BIT
 
 IN_FLAGS = ("CF", "NCF", "NZF", "ZF", "SF", "OF")
 
@@ -43,3 +43,19 @@ def after_sub():
 def after_logic(v):
     """AND, BIT, XOR, SXT: the 8086's and, test or xor clear CF and OF."""
     return {C: "NZF", Z: "ZF", N: "SF", V: v}
+
+
+def sr_flag(bits):
+    """What a read of SR must make when only `bits` of the value count (bits.py): the one status
+    bit they are, None for no bit at all, or False (bits None: not known) for the whole word."""
+    if bits is None:
+        return False
+    if bits == 0:
+        return None
+    return next((flag for flag in FLAGS if SR_BIT[flag] == bits), False)
+
+
+def sr_reads(bits):
+    """The status bits that a read of SR reads, where only `bits` of its value count."""
+    flag = sr_flag(bits)
+    return frozenset(FLAGS) if flag is False else frozenset() if flag is None else frozenset({flag})

@@ -16,7 +16,9 @@ import sys
 from dataclasses import dataclass
 
 from isa import COUNTS, HERE, PC, SP, Instruction, Jump, TranslateError, number_value, parse_instruction
+import bits
 import flags as F
+import isa
 import rules
 import x86
 
@@ -388,6 +390,7 @@ class Program:
         self.labelled = set()
         self.section_start = set()
         taken = set()
+        self.references = {}     # symbol -> how many operands and data words name it
         pending = []
         globals_ = set()
         first_in_section = True
@@ -401,7 +404,7 @@ class Program:
                         self.label_node[name] = None
                     pending = []
                 if item.name in DATA:
-                    taken.update(name for arg in item.args for name in SYMBOL.findall(arg))
+                    self.refer(taken, [name for arg in item.args for name in SYMBOL.findall(arg)])
                 if item.name in GLOBAL:
                     globals_.update(item.args)
             else:
@@ -420,9 +423,10 @@ class Program:
                 if isinstance(node, Instruction):
                     for operand in (node.src, node.dst):
                         if operand is not None and operand.expr:
-                            taken.update(SYMBOL.findall(operand.expr))
+                            self.refer(taken, SYMBOL.findall(operand.expr))
         for name in pending:
             self.label_node[name] = None
+        self.globals = globals_
         for name in taken | globals_:
             if self.label_node.get(name) is not None:
                 self.entries.add(self.label_node[name])
@@ -432,6 +436,11 @@ class Program:
         for i, targets in enumerate(self.succ):
             for j in targets:
                 self.pred[j].append(i)
+
+    def refer(self, taken, names):
+        taken.update(names)
+        for name in names:
+            self.references[name] = self.references.get(name, 0) + 1
 
     def falls_through(self, i):
         return i + 1 < len(self.nodes) and (i + 1) not in self.section_start
@@ -450,8 +459,9 @@ class Program:
             return []
         return nxt
 
-    def liveness(self):
-        """The status bits read after each node before they are set again."""
+    def liveness(self, sr_bits=None):
+        """The status bits read after each node before they are set again; sr_bits: the bits of
+        each read of SR that count, where bits.py has found them."""
         n = len(self.nodes)
         live_in = [frozenset()] * n
         live_out = [frozenset()] * n
@@ -466,7 +476,7 @@ class Program:
                 elif isinstance(node, Group):
                     reads, writes = frozenset(), frozenset()
                 else:
-                    reads, writes = rules.status_effect(node)
+                    reads, writes = rules.status_effect(node, (sr_bits or {}).get(i))
                 new_in = reads | (out - writes)
                 if out != live_out[i] or new_in != live_in[i]:
                     live_out[i], live_in[i] = out, new_in
@@ -534,13 +544,13 @@ def high_zero_after(node, code, zero_in):
     return zero_in
 
 
-def translate_node(translator, node, state, live_out, bp, shared, high=None):
+def translate_node(translator, node, state, live_out, bp, shared, high=None, sr_bits=None):
     if isinstance(node, Jump):
         code = rules.translate_jump(translator, node, state, bp)
     elif isinstance(node, Group):
         code = translate_group(translator, node, state, live_out, shared)
     else:
-        return rules.translate(translator, node, state, live_out, bp, high)
+        return rules.translate(translator, node, state, live_out, bp, high, sr_bits)
     code.high_zero_out = high_zero_after(node, code, high[1] if high else frozenset())
     return code
 
@@ -550,10 +560,14 @@ def bp_meet(copies):
     return copies[0] if copies and all(copy == copies[0] for copy in copies) else None
 
 
-def translate_program(program, translator, shared):
+def translate_program(program, translator, shared, returns=None):
     """Where the status bits are held before each node, worked out until it
     no longer changes, then the 8086 code of each node."""
-    live_out = program.liveness()
+    # the bits of each read of SR that count, found with the status bits as if it read all four;
+    # then the status bits again, with each read of SR reading only those
+    sr_bits = bits.Analysis(program, program.globals, program.references, program.liveness(),
+                            returns).sr_demands()
+    live_out = program.liveness(sr_bits)
     high_live = high_liveness(program)
     n = len(program.nodes)
     out_state = [None] * n
@@ -591,7 +605,8 @@ def translate_program(program, translator, shared):
                 continue
             node = program.nodes[i]
             try:
-                code = translate_node(translator, node, state, live_out[i], bp_in(i), shared, high_in(i))
+                code = translate_node(translator, node, state, live_out[i], bp_in(i), shared, high_in(i),
+                                      sr_bits.get(i))
                 result, bp, zero = code.state, code.bp, code.high_zero_out
             except TranslateError:
                 result, bp, zero = dict(F.UNKNOWN), None, frozenset()
@@ -603,7 +618,8 @@ def translate_program(program, translator, shared):
         node = program.nodes[i]
         if state is None:
             state = dict(F.UNKNOWN)    # code nothing reaches, translated all the same
-        codes[i] = translate_node(translator, node, state, live_out[i], bp_in(i), shared, high_in(i))
+        codes[i] = translate_node(translator, node, state, live_out[i], bp_in(i), shared, high_in(i),
+                                  sr_bits.get(i))
     reuse_ax_copies(program, codes)
     return codes
 
@@ -681,7 +697,9 @@ def render(items, program, codes, translator, shared):
     return body + "\n" + "\n".join(extra) + "\n"
 
 
-def translate_text(text):
+def translate_text(text, returns=None):
+    """The 8086 assembly of a file; returns: for a global routine, the registers that its callers
+    outside the file read when it returns ({"dos_main": [12]})."""
     items = parse(text)
     refuse_counted_code_bytes(items)
     refuse_odd_words(items)
@@ -689,7 +707,7 @@ def translate_text(text):
     shared = choose_shared(items)
     program = Program(items)
     translator = Translator()
-    codes = translate_program(program, translator, shared)
+    codes = translate_program(program, translator, shared, returns)
     return render(items, program, codes, translator, shared)
 
 
@@ -697,11 +715,21 @@ def main(argv=None):
     parser = argparse.ArgumentParser(description="MSP430 assembly (clang) to 8086 assembly (GNU as)")
     parser.add_argument("input")
     parser.add_argument("-o", "--output", required=True)
+    parser.add_argument("--returns", action="append", default=[], metavar="SYMBOL:rN[,rM...]",
+                        help="the registers that the callers outside this file read when the global "
+                        "routine SYMBOL returns (its result): no other is live there but r4 to r10")
     args = parser.parse_args(argv)
+    returns = {}
+    for text in args.returns:
+        name, _, regs = text.partition(":")
+        numbers = [isa.parse_register(reg) for reg in regs.split(",") if reg]
+        if not name or None in numbers or any(reg not in range(4, 16) for reg in numbers):
+            parser.error(f"--returns {text}: SYMBOL:r12 or SYMBOL:r12,r13, of r4 to r15")
+        returns[name] = numbers
     with open(args.input, encoding="utf-8") as f:
         text = f.read()
     try:
-        result = translate_text(text)
+        result = translate_text(text, returns)
     except TranslateError as error:
         print(f"{args.input}:{error.line}: error: {error.message}", file=sys.stderr)
         return 1

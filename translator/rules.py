@@ -16,7 +16,7 @@ from typing import Callable
 from isa import (C, Z, N, V, FLAGS, PC, SP, SR, CG, SR_BIT, SR_GIE, SR_LOW_POWER, CORE, JUMPS,
                  constant_of, constant_value, number_value)
 import flags as F
-from x86 import (AX, TEMP_LOC, TEMP, Code, BYTE_HALF, HIGH_HALF, home_of, immediate, signed16,
+from x86 import (AX, TEMP_LOC, TEMP, Code, Source, BYTE_HALF, HIGH_HALF, home_of, immediate, signed16,
                  suffix, source, load, destination, uses_register, uses_bp,
                  add_to_register)
 
@@ -31,12 +31,13 @@ def sr_reads(insn):
     return src is not None and src.reg == SR and src.mode == "reg"
 
 
-def status_effect(insn):
-    """(reads, writes): the status bits the instruction reads and sets."""
+def status_effect(insn, sr_bits=None):
+    """(reads, writes): the status bits the instruction reads and sets; sr_bits: the bits of
+    the SR it reads that count, where they are known."""
     core = CORE[insn.op]
     reads, writes = set(core.reads), set(core.writes)
     if sr_reads(insn):
-        reads |= set(FLAGS)
+        reads |= F.sr_reads(sr_bits)
     dst = insn.dst
     if dst is not None and dst.mode == "reg" and dst.reg == SR and insn.op in ("cmp", "bit"):
         return frozenset(FLAGS), writes
@@ -59,14 +60,15 @@ def set_flags(code, holdings, live_out):
     code.keep = set(live_out)
 
 
-def translate(translator, insn, state, live_out, bp, high=None):
+def translate(translator, insn, state, live_out, bp, high=None, sr_bits=None):
     """The rule of the instruction, with the duties common to all in one order: the bits to
     keep, a special register as the destination, the rule itself, the step of an @Rn+ source
     once the result is stored, BP's copy of the register written, the step of @Rn+ as the one
     operand, the call's effects, SP kept even."""
-    reads, writes = status_effect(insn)
+    reads, writes = status_effect(insn, sr_bits)
     keep = set(reads) | (set(live_out) - set(writes))
     code = Code(translator, insn, state, keep, bp)
+    code.sr_bits = sr_bits
     code.past_reading = set(live_out) - set(writes)
     code.high_dead, code.high_zero = high or (frozenset(), frozenset())
     rule = RULES[insn.op]
@@ -220,6 +222,12 @@ def rule_mov(code, insn, live_out):
         if code.bp == SP:
             code.bp_spoiled()
         return
+    if sr_reads(insn) and not byte and dst_op.mode == "reg" and home_of(dst_op.reg)[0] == "reg":
+        # SR into a register: made there where only one bit counts
+        dst = destination(code, dst_op)
+        if code.read_sr(into=dst) == AX:
+            code.emit(f"xchg %ax, {dst.word()}")
+        return
     src = stage_source(code, insn, byte)
     dst = destination(code, insn.dst)
     s = src.loc
@@ -307,13 +315,15 @@ def rule_alu(code, insn, live_out):
     op, byte, dst_op = insn.op, insn.byte, insn.dst
     if short_form(code, insn, live_out):
         return
-    src = stage_source(code, insn, byte)
+    inverted = op == "bic" and sr_reads(insn)
+    # bic of SR: its complement made at once
+    src = Source(code.read_sr(invert=True)) if inverted else stage_source(code, insn, byte)
     if op == "bic":
         # dst & ~src
         value = src.loc.value
         if value is not None:
             src.loc = immediate(str(signed16(~value)))
-        else:
+        elif not inverted:
             load(code, src, byte)
             code.emit(f"not{suffix(byte)} {AX.sized(byte)}")
     dst = destination(code, dst_op)

@@ -150,6 +150,7 @@ class Code:
         self.high_dead = frozenset()   # the registers whose high byte nothing reads after this instruction
         self.high_zero = frozenset()   # the registers whose high byte is 0 before it
         self.high_cleared = False      # the destination's high byte is 0 after it
+        self.sr_bits = None       # the bits of the SR this instruction reads that count, where known
 
     def fail(self, message):
         raise TranslateError(self.insn.line, message)
@@ -238,8 +239,58 @@ class Code:
         else:
             self.lines.append("\tstc" if (holding == 1) != inverted else "\tclc")
 
-    def read_sr(self):
-        """The status register as the MSP430 reads it, into AX."""
+    def read_sr(self, into=None, invert=False):
+        """The status register as the MSP430 reads it (invert: its complement), into AX, or into
+        the register `into` where only one bit of it counts (sr_bits); returns where it is."""
+        flag = F.sr_flag(self.sr_bits)
+        if flag is None:
+            return into or AX      # no bit of it counts: no code
+        if flag is not False:
+            return self.sr_bit(flag, into or AX, invert)
+        self.whole_sr()
+        if invert:
+            self.emit("not %ax")
+        return AX
+
+    def sr_bit(self, flag, target, invert):
+        """target's bit of flag in SR made from the flag (inverted), its other bits left as they come."""
+        holding = self.need(flag)
+        bit = SR_BIT[flag]
+        part = target.byte() if bit < 0x100 else target.high()
+        if part is None:
+            part = target.word()    # SI, DI: no byte halves
+        if holding in (0, 1):
+            self.emit(f"mov ${bit if (holding == 1) != invert else 0}, {target.word()}")
+            return target
+        if holding in ("CF", "NCF"):
+            self.carry_in(inverted=invert)       # CF = the bit to make
+            self.operating()
+            text = f"sbb {target.word()}, {target.word()}"
+            if self.preserving():
+                self.emit("pushf")
+                self.lines.append("\t" + text)
+                self.emit("popf")
+            else:
+                self.emit(text, "all")
+            return target
+        # Z, N, V, or C as not Z: all ones, and then 0 where the jump is not taken
+        one = {"ZF": "jz", "NZF": "jnz", "SF": "js", "OF": "jo"}[holding]
+        if invert:
+            one = "jn" + one[1:] if not one.startswith("jn") else "j" + one[2:]
+        skip = self.local_label()
+        self.emit(f"mov $-1, {part}")
+        self.lines.append(f"\t{one} {skip}")
+        self.operating()
+        # inc spoils the holdings of the bits read later but C's
+        if any(self.state[f] in F.SPOILS["nocf"] for f in self.keep) or part == target.high():
+            self.emit(f"mov $0, {part}")
+        else:
+            self.emit(f"inc {target.word()}", "nocf")
+        self.place(skip)
+        return target
+
+    def whole_sr(self):
+        """The whole status word into AX, as the MSP430 reads it."""
         for flag in FLAGS:
             self.need(flag)
         if self.state[C] in ("NCF", "NZF"):
@@ -255,6 +306,7 @@ class Code:
             self.spoiling(f"or ${set_bits}, %ax")
         if clear_bits:
             self.spoiling(f"and ${signed16(~clear_bits)}, %ax")
+        return AX
 
 
 # --- operands

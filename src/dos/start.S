@@ -27,7 +27,8 @@ memory_ok:
         xor     %al, %al
         rep stosb
         call    dos_main
-        // the status comes back in r12, which FROM_HOMES puts in BX
+        // the status comes back in r12, which FROM_HOMES puts in BX; no other register's
+        // value is used (the translator is told so: --returns dos_main:r12)
         FROM_HOMES
         mov     %bl, %al
         mov     $0x4C, %ah

@@ -959,7 +959,18 @@ CONSUMERS = [
     ("mov sr", ["mov\tsr, &fx_data+0x40"], "CZNV", "CZNV"),
     ("push r2", ["push\tr2"], "CZNV", "CZNV"),
     ("bic r2", ["bic\tr2, r15"], "CZNV", "CZNV"),
+    # SR read for one bit, the rest of the word never read (translator/bits.py): into each kind of
+    # home; the last three leave FLAGS as the producer left them, for the bits read after
+    ("mov r2 for C", ["mov\tr2, r15", "and\t#1, r15"], "C", "CZNV"),
+    ("mov r2 for Z", ["mov\tr2, r13", "rra\tr13", "and\t#1, r13"], "Z", "CZNV"),
+    ("mov r2 for N", ["mov\tr2, r9", "rra\tr9", "rra\tr9", "and\t#1, r9"], "N", "CZNV"),
+    ("mov r2 for V", ["mov\tr2, r12", "swpb\tr12", "and\t#1, r12"], "V", "CZNV"),
+    ("bic r2 for C", ["mov\t#1, r14", "bic\tr2, r14"], "C", "CZNV"),
+    ("mov r2 for Z, kept", ["mov\tr2, r11", "mov\t#2, r15", "bic\tr11, r15", "clr\tr11"], "Z", "CZNV"),
+    ("mov r2 for N, kept", ["mov\tr2, r10", "mov\t#4, r15", "bic\tr10, r15", "clr\tr10"], "N", "CZNV"),
 ]
+# the consumers after which the bits are still the producer's
+KEEP_BITS = ("mov r2", "mov sr", "push r2", "bic r2 for C", "mov r2 for Z, kept", "mov r2 for N, kept")
 
 
 def matrix(rng):
@@ -989,7 +1000,7 @@ def matrix(rng):
             if stack and name == "sr reg":
                 plan.set(12, regs[12] & ~GIE)
             # what the consumer leaves known: its own bits, or the producer's for a jump and a read
-            reads_known = known if cname.startswith("j") or cname in ("mov r2", "mov sr", "push r2") else after
+            reads_known = known if cname.startswith("j") or cname in KEEP_BITS else after
             if cname == "bic r2":
                 reads_known = "CZNV"
             reads = "".join(bit for bit in after if bit in reads_known)
