@@ -16,6 +16,7 @@ import sys
 from dataclasses import dataclass
 
 from isa import COUNTS, HERE, PC, SP, Instruction, Jump, TranslateError, number_value, parse_instruction
+import alloc
 import flags as F
 import rules
 import x86
@@ -585,11 +586,19 @@ def render(items, program, codes, translator, shared):
     return body + "\n" + "\n".join(extra) + "\n"
 
 
+def allocate_registers(items):
+    """Each function's values renamed into the registers that cost least (alloc.py)."""
+    program = Program(items)
+    renames, _ = alloc.allocate(program, items)
+    return alloc.rename_items(items, program, renames, Statement)
+
+
 def translate_text(text):
     items = parse(text)
     refuse_counted_code_bytes(items)
     refuse_odd_words(items)
     items = group_saves(items)
+    items = allocate_registers(items)
     shared = choose_shared(items)
     program = Program(items)
     translator = Translator()
