@@ -19,7 +19,7 @@ than its own.
 """
 
 import re
-from dataclasses import replace
+from dataclasses import dataclass, replace
 
 from isa import PC, SP, Instruction, Jump
 from x86 import BASES, BYTE_HALF, home_of
@@ -424,9 +424,16 @@ def call_target(node):
     return None
 
 
+@dataclass
+class Allocation:
+    renames: dict         # node: {register: its new name}, in the functions the analysis follows
+    refused: dict         # entry node: why the function keeps its registers
+    args: dict            # function: the registers it reads at its entry
+    results: dict         # function: the registers its callers read after it returns
+
+
 def allocate(program, items):
-    """{node: {register: new name}} for every function that the analysis follows, and
-    {entry node: why} for those that keep their registers."""
+    """The Allocation of every function of the program."""
     functions = function_names(item for item in items if hasattr(item, "args"))
     entry_of = {name: program.label_node[name] for name in functions if program.label_node.get(name) is not None}
     entries = set(entry_of.values())
@@ -482,7 +489,7 @@ def allocate(program, items):
             refused[f.entry] = "no coloring cheaper than its own"
             continue
         renames.update(f.renames(colors))
-    return renames, refused
+    return Allocation(renames, refused, args, results)
 
 
 def rename_items(items, program, renames, statement_cls):

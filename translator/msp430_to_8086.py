@@ -589,8 +589,7 @@ def render(items, program, codes, translator, shared):
 def allocate_registers(items):
     """Each function's values renamed into the registers that cost least (alloc.py)."""
     program = Program(items)
-    renames, _ = alloc.allocate(program, items)
-    return alloc.rename_items(items, program, renames, Statement)
+    return alloc.rename_items(items, program, alloc.allocate(program, items).renames, Statement)
 
 
 def translate_text(text):
