@@ -7,9 +7,11 @@ It renames the MSP430 code before it is translated, so that the rest of the
 translator sees only registers and their one home each. What it keeps:
 - the calling convention, as fixed webs that keep their own register: the
   values at a function's entry, the arguments and results of every call
-  (r12 to r15; r8 to r15 into the MSP430_BUILTIN helpers and through a
-  pointer), the registers it changes (r11 to r15), and what a return or a
-  tail branch hands back (r4 to r15); pushes and pops of saved registers;
+  (what a callee of this file reads at its entry and its callers read
+  after it; r12 to r15 otherwise, r8 to r15 into the MSP430_BUILTIN
+  helpers), the registers it changes (r11 to r15), and what a return or a
+  tail branch hands back (r4 to r10 and the results); pushes and pops of
+  saved registers;
 - the meaning inside the function: two webs that are live at once never
   share a register.
 A function is left as it is when the analysis cannot follow it: no
@@ -35,8 +37,9 @@ BUILTINS = {"__mspabi_mpyll", "__mspabi_divull", "__mspabi_remull", "__mspabi_di
 
 
 def builtin(symbol):
-    """Whether a call may be in the MSP430_BUILTIN convention: through a pointer, or by name."""
-    return symbol is None or symbol in BUILTINS or symbol.startswith("__mspabi_mpyll")
+    """Whether a call by name is in the MSP430_BUILTIN convention (LLVM calls only these helpers so,
+    and always by name: a call through a pointer is a call of C, in the C convention)."""
+    return symbol in BUILTINS or symbol.startswith("__mspabi_mpyll")
 
 
 class Refused(Exception):
@@ -83,7 +86,9 @@ class Context:
         self.local_code, self.args, self.results = local_code, args, results
 
     def args_of(self, src):
-        if src.mode != "immediate" or builtin(src.symbol):
+        if src.mode != "immediate":
+            return set(ARGS)
+        if builtin(src.symbol):
             return set(BUILTIN_ARGS)
         return set(self.args.get(src.symbol, ARGS))
 
@@ -441,8 +446,8 @@ def allocate(program, items):
     followed = regions(program, entries)
     refused = {entry: "code that another entry reaches too" for entry in entries - set(followed)}
     named = referenced(program, items)
-    args = {name: ARGS for name in entry_of}
-    results = {name: ARGS for name in entry_of}
+    args = {name: () for name in entry_of}
+    results = {name: () for name in entry_of}
     ctx = Context(local_code, args, results)
     analysed = {}
     for name, entry in sorted(entry_of.items()):
@@ -453,7 +458,11 @@ def allocate(program, items):
         except Refused as why:
             refused[entry] = str(why)
     owner = {i: f for f in analysed.values() for i in f.nodes}
-    # what each function reads at its entry, and what its callers read after it, from all four down
+    # what each function reads at its entry, and what its callers read after it: the least solution,
+    # as for liveness inside a function, with all four where a function or its caller is not followed
+    args.update({name: ARGS for name in entry_of if name not in analysed})
+    for f in analysed.values():
+        f.analyse(ctx)
     while True:
         new_args = {name: tuple(r for r in ARGS if r in analysed[name].live_in[entry_of[name]])
                     if name in analysed else ARGS for name in entry_of}
@@ -470,7 +479,9 @@ def allocate(program, items):
                 new_results[name] |= set(ARGS) & f.live_out[i]
             else:
                 new_results[name] |= set(results[f.name])
-        new_results = {name: tuple(r for r in ARGS if r in new_results[name]) for name in entry_of}
+        new_args = {name: tuple(r for r in ARGS if r in new_args[name] or r in args[name]) for name in entry_of}
+        new_results = {name: tuple(r for r in ARGS if r in new_results[name] or r in results[name])
+                       for name in entry_of}
         if new_args == args and new_results == results:
             break
         args.update(new_args)

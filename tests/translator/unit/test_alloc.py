@@ -103,13 +103,25 @@ class Convention(unittest.TestCase):
         self.assertNotIn(6, names_at(program, result, "mov r12, r6"))
 
     def test_the_arguments_of_a_call_keep_their_registers(self):
-        # the pointer is built in r13 and r14 for the call: those webs are fixed
-        program, result = allocation(text_of(function(
-            "f", "push r6", "mov r12, r6", "mov @r6+, r13", "mov @r6+, r14", "mov @r6+, r15",
-            "mov @r6+, r12", "call #h", "pop r6", "ret", glob=True)))
-        for line in ("mov @r6+, r13", "mov @r6+, r14", "mov @r6+, r15", "mov @r6+, r12"):
-            names = names_at(program, result, line)
-            self.assertEqual({r: c for r, c in names.items() if r != 6}, {}, line)
+        # the arguments are built in r12 to r15 for the call: those webs are fixed, for a callee
+        # elsewhere and for one of this file that the analysis does not follow (it reads all four)
+        for callee in ("", function("h", "mov r15, r12", "br r13")):
+            with self.subTest(callee=callee):
+                program, result = allocation(text_of(callee, function(
+                    "f", "push r6", "mov r12, r6", "mov @r6+, r13", "mov @r6+, r14", "mov @r6+, r15",
+                    "mov @r6+, r12", "call #h", "pop r6", "ret", glob=True)))
+                if callee:
+                    self.assertEqual(result.args["h"], (12, 13, 14, 15))
+                for line in ("mov @r6+, r13", "mov @r6+, r14", "mov @r6+, r15", "mov @r6+, r12"):
+                    names = names_at(program, result, line)
+                    self.assertEqual({r: c for r, c in names.items() if r != 6}, {}, line)
+        # a callee of this file that reads r12 alone leaves r13 to r15 free (f's callers read nothing
+        # after it, since nothing calls it): what is built there may move
+        program, result = allocation(text_of(function("h", "mov @r12, r12", "ret"), function(
+            "f", "push r6", "mov r12, r6", "mov @r6+, r13", "add @r6+, r13", "mov r13, 0(r6)",
+            "mov @r6+, r12", "call #h", "pop r6", "ret")))
+        self.assertEqual(result.args["h"], (12,))
+        self.assertNotEqual(names_at(program, result, "add @r6+, r13"), {})
 
     def test_what_a_function_reads_and_what_its_callers_read(self):
         g = function("g", "mov r13, r12", "add r14, r12", "ret")
@@ -136,14 +148,18 @@ class Convention(unittest.TestCase):
                 program, result = allocation(text_of(g, user))
                 self.assertEqual(result.results["g"], (12, 13, 14, 15))
 
-    def test_a_call_through_a_pointer_or_into_a_builtin_reads_r8_to_r15(self):
-        # the 64-bit helpers take their first operand in r8 to r11
-        for call in ("call #__mspabi_divlli", "call r5"):
+    def test_a_call_into_a_builtin_reads_r8_to_r15(self):
+        # the 64-bit helpers take their first operand in r8 to r11; a call through a pointer is a call
+        # of C, whose arguments are r12 to r15 alone
+        for call, kept in (("call #__mspabi_divlli", True), ("call #__mspabi_mpyll", True),
+                           ("call r4", False), ("call #__mspabi_divul", False)):
             with self.subTest(call=call):
                 program, result = allocation(text_of(function(
-                    "f", "push r8", "push r5", "mov r12, r5", "mov @r5+, r8", "mov @r5+, r12", call,
-                    "pop r5", "pop r8", "ret", glob=True)))
-                self.assertEqual(names_at(program, result, "mov @r5+, r8").get(8, 8), 8)
+                    "f", "push r8", "push r6", "push r4", "mov r12, r4", "mov r12, r6", "mov @r6+, r8",
+                    "mov @r6+, r12", "mov @r6+, r13", call, "mov @r6+, r12", "pop r4", "pop r6", "pop r8",
+                    "ret", glob=True)))
+                names = names_at(program, result, "mov @r6+, r8")
+                self.assertEqual(names.get(8, 8) == 8, kept, names)
 
 
 class Refusals(unittest.TestCase):
