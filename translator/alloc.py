@@ -9,7 +9,7 @@ translator sees only registers and their one home each. What it keeps:
   values at a function's entry, the arguments and results of every call
   (what a callee of this file reads at its entry and its callers read
   after it; r12 to r15 otherwise, r8 to r15 into the MSP430_BUILTIN
-  helpers), the registers it changes (r11 to r15), and what a return or a
+  helpers and through a pointer), the registers it changes (r11 to r15), and what a return or a
   tail branch hands back (r4 to r10 and the results); pushes and pops of
   saved registers;
 - the meaning inside the function: two webs that are live at once never
@@ -37,8 +37,8 @@ BUILTINS = {"__mspabi_mpyll", "__mspabi_divull", "__mspabi_remull", "__mspabi_di
 
 
 def builtin(symbol):
-    """Whether a call by name is in the MSP430_BUILTIN convention (LLVM calls only these helpers so,
-    and always by name: a call through a pointer is a call of C, in the C convention)."""
+    """Whether a call by name is in the MSP430_BUILTIN convention. A call through a pointer may be
+    too: clang's never is, but hand-written code may call the helpers so (tests/translator/arith)."""
     return symbol in BUILTINS or symbol.startswith("__mspabi_mpyll")
 
 
@@ -86,9 +86,7 @@ class Context:
         self.local_code, self.args, self.results = local_code, args, results
 
     def args_of(self, src):
-        if src.mode != "immediate":
-            return set(ARGS)
-        if builtin(src.symbol):
+        if src.mode != "immediate" or builtin(src.symbol):
             return set(BUILTIN_ARGS)
         return set(self.args.get(src.symbol, ARGS))
 

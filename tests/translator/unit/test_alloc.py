@@ -148,11 +148,11 @@ class Convention(unittest.TestCase):
                 program, result = allocation(text_of(g, user))
                 self.assertEqual(result.results["g"], (12, 13, 14, 15))
 
-    def test_a_call_into_a_builtin_reads_r8_to_r15(self):
-        # the 64-bit helpers take their first operand in r8 to r11; a call through a pointer is a call
-        # of C, whose arguments are r12 to r15 alone
+    def test_a_call_into_a_builtin_or_through_a_pointer_reads_r8_to_r15(self):
+        # the 64-bit helpers take their first operand in r8 to r11, and hand-written code may call
+        # them through a pointer; the other helpers take r12 to r15 alone
         for call, kept in (("call #__mspabi_divlli", True), ("call #__mspabi_mpyll", True),
-                           ("call r4", False), ("call #__mspabi_divul", False)):
+                           ("call r4", True), ("call #__mspabi_divul", False)):
             with self.subTest(call=call):
                 program, result = allocation(text_of(function(
                     "f", "push r8", "push r6", "push r4", "mov r12, r4", "mov r12, r6", "mov @r6+, r8",
