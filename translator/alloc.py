@@ -216,6 +216,7 @@ class Function:
 
     def __init__(self, program, name, entry, nodes, ctx):
         self.program, self.name, self.entry, self.nodes = program, name, entry, nodes
+        self.callees = {call_target(program.nodes[i])[1] for i in nodes if call_target(program.nodes[i])}
         self.analyse(ctx)
 
     def analyse(self, ctx):
@@ -482,10 +483,13 @@ def allocate(program, items):
                        for name in entry_of}
         if new_args == args and new_results == results:
             break
+        changed = {name for name in entry_of if new_args[name] != args[name]}
+        again = {name for name in entry_of if new_results[name] != results[name]}
         args.update(new_args)
         results.update(new_results)
         for f in analysed.values():
-            f.analyse(ctx)
+            if f.name in again or f.callees & changed:
+                f.analyse(ctx)
     renames = {}
     for name, f in sorted(analysed.items()):
         f.build()
