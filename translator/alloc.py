@@ -9,9 +9,9 @@ translator sees only registers and their one home each. What it keeps:
   values at a function's entry, the arguments and results of every call
   (what a callee of this file reads at its entry and its callers read
   after it; r12 to r15 otherwise, r8 to r15 into the MSP430_BUILTIN
-  helpers and through a pointer), the registers it changes (r11 to r15), and what a return or a
-  tail branch hands back (r4 to r10 and the results); pushes and pops of
-  saved registers;
+  helpers and through a pointer), the registers a call changes (r11 to
+  r15), what a return or a tail branch hands back (r4 to r10 and the
+  results), and the pushes and pops of saved registers;
 - the meaning inside the function: two webs that are live at once never
   share a register.
 A function is left as it is when the analysis cannot follow it: no
@@ -40,6 +40,14 @@ def builtin(symbol):
     """Whether a call by name is in the MSP430_BUILTIN convention. A call through a pointer may be
     too: clang's never is, but hand-written code may call the helpers so (tests/translator/arith)."""
     return symbol in BUILTINS or symbol.startswith("__mspabi_mpyll")
+
+
+def mask(regs):
+    return sum(1 << r for r in regs)
+
+
+# each bit mask of r4 to r15 as the set of its registers
+REGS_OF = {m << 4: frozenset(r for r in REGS if m << 4 >> r & 1) for m in range(1 << len(REGS))}
 
 
 class Refused(Exception):
@@ -159,16 +167,29 @@ def access(node, ctx, function):
     return acc
 
 
+# the keys of the values: a register's at the entry (r), its definition at node i, and what is live into node i
+def DEF(i, r):
+    return (i + 1) * 16 + r
+
+
+def IN(i, r):
+    return -DEF(i, r)
+
+
 class UnionFind:
     def __init__(self):
         self.parent = {}
 
     def find(self, x):
-        self.parent.setdefault(x, x)
-        while self.parent[x] != x:
-            self.parent[x] = self.parent[self.parent[x]]
-            x = self.parent[x]
-        return x
+        parent = self.parent
+        root = parent.setdefault(x, x)
+        if root == x:
+            return x
+        while parent[root] != root:
+            root = parent[root]
+        while parent[x] != root:
+            parent[x], x = root, parent[x]
+        return root
 
     def union(self, a, b):
         a, b = self.find(a), self.find(b)
@@ -220,99 +241,105 @@ class Function:
         self.analyse(ctx)
 
     def analyse(self, ctx):
-        """The accesses and the liveness, with what is known of the calls and the callers."""
-        self.acc = {i: access(self.program.nodes[i], ctx, self.name) for i in self.nodes}
+        """The accesses and the liveness, with what is known of the calls and the callers (which
+        only the calls, returns and tail branches depend on)."""
+        if not hasattr(self, "acc"):
+            self.acc = {i: access(self.program.nodes[i], ctx, self.name) for i in self.nodes}
+            self.calling = [i for i in self.nodes if self.acc[i].exit or call_target(self.program.nodes[i])
+                            or getattr(self.program.nodes[i], "op", None) == "call"]
+        else:
+            for i in self.calling:
+                self.acc[i] = access(self.program.nodes[i], ctx, self.name)
         self.liveness()
 
-    def build(self):
-        self.reaching()
-        self.webs()
-
     def liveness(self):
-        nodes, succ = self.nodes, self.program.succ
-        live_in = {i: frozenset() for i in nodes}
-        live_out = {i: frozenset() for i in nodes}
-        changed = True
-        while changed:
-            changed = False
-            for i in reversed(nodes):
-                out = frozenset().union(*(live_in[j] for j in succ[i]))
-                a = self.acc[i]
-                new = frozenset(a.uses) | (out - a.defs)
-                if out != live_out[i] or new != live_in[i]:
-                    live_in[i], live_out[i] = new, out
-                    changed = True
-        self.live_in, self.live_out = live_in, live_out
+        """The registers live into and out of each node, as sets (by a worklist, on bit masks)."""
+        nodes, succ, pred = self.nodes, self.program.succ, self.program.pred
+        uses = {i: mask(self.acc[i].uses) for i in nodes}
+        keep = {i: ~mask(self.acc[i].defs) for i in nodes}
+        live_in = dict.fromkeys(nodes, 0)
+        live_out = dict.fromkeys(nodes, 0)
+        work = list(nodes)
+        queued = set(nodes)
+        while work:
+            i = work.pop()
+            queued.discard(i)
+            out = 0
+            for j in succ[i]:
+                out |= live_in.get(j, 0)
+            new = uses[i] | (out & keep[i])
+            live_out[i] = out
+            if new != live_in[i]:
+                live_in[i] = new
+                for p in pred[i]:
+                    if p in live_in and p not in queued:
+                        queued.add(p)
+                        work.append(p)
+        self.live_in = {i: REGS_OF[m] for i, m in live_in.items()}
+        self.live_out = {i: REGS_OF[m] for i, m in live_out.items()}
 
-    def reaching(self):
-        """The definitions of each register that reach each node: ("entry", r) or (node, r)."""
-        nodes, pred = self.nodes, self.program.pred
-        reach_in = {i: {r: frozenset() for r in REGS} for i in nodes}
-        reach_out = {i: {r: frozenset() for r in REGS} for i in nodes}
-        changed = True
-        while changed:
-            changed = False
-            for i in nodes:
-                new_in = {}
-                for r in REGS:
-                    s = frozenset({("entry", r)}) if i == self.entry else frozenset()
-                    for p in pred[i]:
-                        if p in reach_out:
-                            s |= reach_out[p][r]
-                    new_in[r] = s
-                a = self.acc[i]
-                new_out = {r: frozenset({(i, r)}) if r in a.defs else new_in[r] for r in REGS}
-                if new_in != reach_in[i] or new_out != reach_out[i]:
-                    reach_in[i], reach_out[i] = new_in, new_out
-                    changed = True
-        self.reach_in, self.reach_out = reach_in, reach_out
-
-    def webs(self):
+    def build(self):
+        """The webs: each value live into a node is one with what reaches it along each edge."""
         uf = UnionFind()
         self.uf = uf
+        inset = set(self.nodes)
         for r in REGS:
-            uf.find(("entry", r))
+            uf.find(r)
         for i in self.nodes:
             a = self.acc[i]
             for r in a.defs:
-                uf.find((i, r))
-            for r in a.uses:
-                defs = sorted(self.reach_in[i][r], key=str)
-                for d in defs[1:]:
-                    uf.union(defs[0], d)
+                uf.find(DEF(i, r))
+            for r in self.live_in[i]:
+                here = IN(i, r)
+                uf.find(here)
+                if i == self.entry:
+                    uf.union(r, here)
+                for p in self.program.pred[i]:
+                    if p in inset:
+                        uf.union(DEF(p, r) if r in self.acc[p].defs else IN(p, r), here)
+            for r in a.uses & a.defs:
                 # a register read and written in one node is one value: its operand is named once
-                if r in a.defs and not (r in a.fixed_uses or r in a.fixed_defs) and defs:
-                    uf.union(defs[0], (i, r))
+                if not (r in a.fixed_uses or r in a.fixed_defs):
+                    uf.union(IN(i, r), DEF(i, r))
         self.fixed = {}             # web: its own register
         for r in REGS:
-            self.fixed[uf.find(("entry", r))] = r
+            self.fixed[uf.find(r)] = r
         for i in self.nodes:
             a = self.acc[i]
             for r in a.fixed_defs:
-                self.fixed[uf.find((i, r))] = r
+                self.fixed[uf.find(DEF(i, r))] = r
             for r in a.fixed_uses:
-                for d in self.reach_in[i][r]:
-                    self.fixed[uf.find(d)] = r
-        self.reg_of = {}
-        for d in list(uf.parent):
-            self.reg_of[uf.find(d)] = d[1]
+                self.fixed[uf.find(IN(i, r))] = r
+        self.reg_of, self.first = {}, {}
+        for key in list(uf.parent):
+            w = uf.find(key)
+            self.reg_of[w] = abs(key) % 16
+            # the web's first definition in the code, which orders webs of equal cost
+            if key >= 0:
+                self.first[w] = min(self.first.get(w, key), key)
         # interference: a definition with every other web live after it, and the definitions of one node
         self.edges = {w: set() for w in self.reg_of}
         for i in self.nodes:
             a = self.acc[i]
-            here = {uf.find((i, r)) for r in a.defs}
-            live = {uf.find(next(iter(self.reach_out[i][q]))) for q in self.live_out[i] if self.reach_out[i][q]}
+            here = {uf.find(DEF(i, r)) for r in a.defs}
+            if not here:
+                continue
+            live = {self.web_out(i, q) for q in self.live_out[i]}
             for w in here:
                 for v in (live | here) - {w}:
                     self.edges[w].add(v)
                     self.edges[v].add(w)
 
+    def web_out(self, i, r):
+        """The web of register r live out of node i."""
+        return self.uf.find(DEF(i, r) if r in self.acc[i].defs else IN(i, r))
+
     def web_at(self, i, r):
         """The web of register r that node i names."""
         a = self.acc[i]
         if r in a.defs and r not in a.uses:
-            return self.uf.find((i, r))
-        return self.uf.find(next(iter(self.reach_in[i][r])))
+            return self.uf.find(DEF(i, r))
+        return self.uf.find(IN(i, r))
 
     def costs(self):
         """Each web's occurrences, and the moves between webs."""
@@ -324,7 +351,7 @@ class Function:
                 occ[self.web_at(i, r)].append(how)
             if a.move:
                 s, d = a.move
-                moves.append((self.web_at(i, s), self.uf.find((i, d))))
+                moves.append((self.web_at(i, s), self.uf.find(DEF(i, d))))
         return occ, moves
 
     def color(self):
@@ -336,14 +363,22 @@ class Function:
                 partners[s].append(d)
                 partners[d].append(s)
 
+        table = {}
+
+        def named(w, c):
+            """What the web's occurrences cost in c's home."""
+            key = (tuple(sorted(occ[w])), c)
+            if key not in table:
+                table[key] = sum(occurrence_cost(how, c) for how in occ[w])
+            return table[key]
+
         def cost(w, c, colors):
-            base = sum(occurrence_cost(how, c) for how in occ[w])
-            return base - MOVE_SAVED * sum(1 for p in partners[w] if colors.get(p) == c)
+            return named(w, c) - MOVE_SAVED * sum(1 for p in partners[w] if colors.get(p) == c)
 
         colors = dict(self.fixed)
         free = [w for w in self.reg_of if w not in self.fixed]
-        free.sort(key=lambda w: (-max(sum(occurrence_cost(h, c) for h in occ[w]) for c in REGS),
-                                 -len(occ[w]), str(w)))
+        free.sort(key=lambda w: (-max(named(w, c) for c in REGS),
+                                 -len(occ[w]), self.first.get(w, DEF(len(self.program.nodes), 0))))
         for w in free:
             taken = {colors[v] for v in self.edges[w] if v in colors}
             options = [c for c in REGS if c not in taken]
