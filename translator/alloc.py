@@ -7,9 +7,10 @@ It renames the MSP430 code before it is translated, so that the rest of the
 translator sees only registers and their one home each. What it keeps:
 - the calling convention, as fixed webs that keep their own register: the
   values at a function's entry, the arguments and results of every call
-  (what a callee of this file reads at its entry and its callers read
-  after it; r12 to r15 otherwise, r8 to r15 into the MSP430_BUILTIN
-  helpers and through a pointer), the registers a call changes (r11 to
+  (what a callee of this file reads at its entry, any register but those
+  that the run of pushes it starts with saves and a return hands back, and
+  what its callers read after it; r12 to r15 otherwise, r8 to r15 into the
+  MSP430_BUILTIN helpers and through a pointer), the registers a call changes (r11 to
   r15), what a return or a tail branch hands back (r4 to r10 and the
   results), and the pushes and pops of saved registers;
 - the meaning inside the function: two webs that are live at once never
@@ -62,6 +63,7 @@ class Access:
         self.fixed_uses, self.fixed_defs = set(), set()
         self.kinds = []               # (reg, how) for the cost: "word", "byte", "base", "step"
         self.exit = False             # a return or a tail branch
+        self.kept = set()             # the saved registers it reads only to hand them back
         self.move = None              # (src, dst) of a word move between registers
 
 
@@ -121,6 +123,7 @@ def access(node, ctx, function):
             acc.exit = True
             acc.uses |= handed_back - regs
             acc.fixed_uses |= handed_back - regs
+            acc.kept = SAVED - regs
         return acc
     op, src, dst = node.op, node.src, node.dst
     if op == "reti":
@@ -142,9 +145,11 @@ def access(node, ctx, function):
             raise Refused(f"a branch to {src.symbol}, which is no function")
         if src.mode == "autoinc" and src.reg == SP:
             acc.uses |= handed_back
+            acc.kept = set(SAVED)
         elif src.mode == "immediate":
             # a tail call: the callee's arguments, and what this function hands back
             acc.uses |= handed_back | ctx.args_of(src) | ({11} if builtin(src.symbol) else set())
+            acc.kept = SAVED - ctx.args_of(src)
         else:
             raise Refused("an indirect branch")
         acc.exit = True
@@ -238,13 +243,30 @@ class Function:
     def __init__(self, program, name, entry, nodes, ctx):
         self.program, self.name, self.entry, self.nodes = program, name, entry, nodes
         self.callees = {call_target(program.nodes[i])[1] for i in nodes if call_target(program.nodes[i])}
+        self.saves = self.prologue_saves()
         self.analyse(ctx)
+
+    def prologue_saves(self):
+        """The nodes of the run of pushes of saved registers that the function starts with."""
+        nodes, run, i = self.program.nodes, set(), self.entry
+        while True:
+            node = nodes[i]
+            single = isinstance(node, Instruction) and node.op == "push" and not node.byte \
+                and node.src.mode == "reg" and node.src.reg in SAVED
+            if not (single or not isinstance(node, (Instruction, Jump)) and node.kind == "push"):
+                return run
+            run.add(i)
+            if self.program.succ[i] != [i + 1] or i + 1 in self.program.labelled:
+                return run
+            i += 1
 
     def analyse(self, ctx):
         """The accesses and the liveness, with what is known of the calls and the callers (which
         only the calls, returns and tail branches depend on)."""
         if not hasattr(self, "acc"):
             self.acc = {i: access(self.program.nodes[i], ctx, self.name) for i in self.nodes}
+            for i in self.saves:
+                self.acc[i].kept = set(self.acc[i].uses)
             self.calling = [i for i in self.nodes if self.acc[i].exit or call_target(self.program.nodes[i])
                             or getattr(self.program.nodes[i], "op", None) == "call"]
         else:
@@ -277,6 +299,29 @@ class Function:
                         work.append(p)
         self.live_in = {i: REGS_OF[m] for i, m in live_in.items()}
         self.live_out = {i: REGS_OF[m] for i, m in live_out.items()}
+        self.reads = self.entry_reads(uses, keep)
+
+    def entry_reads(self, uses, keep):
+        """The registers whose values at the entry the function reads, but to hand them back."""
+        nodes, succ, pred = self.nodes, self.program.succ, self.program.pred
+        reads = {i: uses[i] & ~mask(self.acc[i].kept) for i in nodes}
+        live_in = dict.fromkeys(nodes, 0)
+        work = list(nodes)
+        queued = set(nodes)
+        while work:
+            i = work.pop()
+            queued.discard(i)
+            out = 0
+            for j in succ[i]:
+                out |= live_in.get(j, 0)
+            new = reads[i] | (out & keep[i])
+            if new != live_in[i]:
+                live_in[i] = new
+                for p in pred[i]:
+                    if p in live_in and p not in queued:
+                        queued.add(p)
+                        work.append(p)
+        return REGS_OF[live_in[self.entry]]
 
     def build(self):
         """The webs: each value live into a node is one with what reaches it along each edge."""
@@ -498,7 +543,7 @@ def allocate(program, items):
     for f in analysed.values():
         f.analyse(ctx)
     while True:
-        new_args = {name: tuple(r for r in ARGS if r in analysed[name].live_in[entry_of[name]])
+        new_args = {name: tuple(r for r in REGS if r in analysed[name].reads)
                     if name in analysed else ARGS for name in entry_of}
         new_results = {name: set() if name in analysed and name not in named else set(ARGS) for name in entry_of}
         for i, node in enumerate(program.nodes):
@@ -513,7 +558,7 @@ def allocate(program, items):
                 new_results[name] |= set(ARGS) & f.live_out[i]
             else:
                 new_results[name] |= set(results[f.name])
-        new_args = {name: tuple(r for r in ARGS if r in new_args[name] or r in args[name]) for name in entry_of}
+        new_args = {name: tuple(r for r in REGS if r in new_args[name] or r in args[name]) for name in entry_of}
         new_results = {name: tuple(r for r in ARGS if r in new_results[name] or r in results[name])
                        for name in entry_of}
         if new_args == args and new_results == results:

@@ -123,6 +123,18 @@ class Convention(unittest.TestCase):
         self.assertEqual(result.args["h"], (12,))
         self.assertNotEqual(names_at(program, result, "add @r6+, r13"), {})
 
+    def test_a_callee_that_reads_a_saved_register_at_its_entry_takes_it_as_an_argument(self):
+        # h, as hand-written code may be, takes r8 and r9 besides r12; its run of pushes at the
+        # entry (r10) and the registers a return hands back are no arguments
+        h = function("h", "push r10", "mov r8, r10", "add r9, r10", "add r10, r12", "pop r10", "ret")
+        f = function("f", "push r8", "push r9", "push r6", "mov r12, r6", "mov @r6+, r8", "mov @r6+, r9",
+                     "mov @r6+, r12", "call #h", "pop r6", "pop r9", "pop r8", "ret")
+        program, result = allocation(text_of(h, f))
+        self.assertEqual(result.args["h"], (8, 9, 12))
+        for line in ("mov @r6+, r8", "mov @r6+, r9"):
+            names = names_at(program, result, line)
+            self.assertEqual({r: c for r, c in names.items() if r != 6}, {}, line)
+
     def test_what_a_function_reads_and_what_its_callers_read(self):
         g = function("g", "mov r13, r12", "add r14, r12", "ret")
         # f reads g's result; e calls g and drops it; k reaches g by a tail branch and is global
