@@ -16,6 +16,7 @@ import sys
 from dataclasses import dataclass
 
 from isa import COUNTS, HERE, PC, SP, Instruction, Jump, TranslateError, number_value, parse_instruction
+import alloc
 import bits
 import flags as F
 import isa
@@ -697,6 +698,12 @@ def render(items, program, codes, translator, shared):
     return body + "\n" + "\n".join(extra) + "\n"
 
 
+def allocate_registers(items):
+    """Each function's values renamed into the registers that cost least (alloc.py)."""
+    program = Program(items)
+    return alloc.rename_items(items, program, alloc.allocate(program, items).renames, Statement)
+
+
 def translate_text(text, returns=None):
     """The 8086 assembly of a file; returns: for a global routine, the registers that its callers
     outside the file read when it returns ({"dos_main": [12]})."""
@@ -704,6 +711,7 @@ def translate_text(text, returns=None):
     refuse_counted_code_bytes(items)
     refuse_odd_words(items)
     items = group_saves(items)
+    items = allocate_registers(items)
     shared = choose_shared(items)
     program = Program(items)
     translator = Translator()
