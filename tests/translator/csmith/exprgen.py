@@ -204,7 +204,7 @@ class Program:
             bits = ctype_bits(name)
             var = Var(f"g_{index}", name)
             self.globals.append(var)
-            volatile = "volatile " if rng.random() < 0.6 else ""
+            volatile = "volatile " if rng.random() < 0.8 else ""
             out.append(f"static {volatile}{name} {var.name} = {literal(constant(rng, bits))};")
         out.append("")
         for index in range(rng.randint(3, 6)):
