@@ -3,16 +3,18 @@
 
     exprgen.py SEED [-o FILE]
 
-Each program has globals of every width, some volatile, and a few functions
-of locals and statements that compute with them: ~, -, !, casts, + - * & | ^,
-compares, shifts by constant and masked counts, division by a nonzero
-divisor, ?:. A local is read again and again after it is set, as a byte and
-widened, so clang keeps byte results in the registers of words. main calls
-the functions and hashes every global with Csmith's transparent_crc (the
-glue's csmith.h), as Csmith's programs do, so tests/translator/csmith/run
-builds and judges them the same way. Nothing in them is undefined on a
-16-bit or a 32-bit int: arithmetic that could overflow is done unsigned,
-shift counts stay below the width, no divisor is 0, and loops are bounded.
+Each program has globals of every width, four in five volatile, and a few
+functions, kept apart (noinline) and calling the ones before them, of
+locals and statements that compute with them: ~, -, !, casts, + - * & | ^,
+compares, shifts by constant and masked counts, / and % by an odd divisor,
+?:. Variables are mostly words and casts mostly bytes, and a local is read
+again soon after it is set, so that clang cuts bytes from words and reads
+byte results as words. main calls the functions and hashes every global
+with Csmith's transparent_crc (the glue's csmith.h), as Csmith's programs
+do, so tests/translator/csmith/run builds and judges them the same way.
+Nothing in them is undefined on MSP430: arithmetic that could overflow is
+done unsigned, shift counts stay below the width, no divisor is 0, loops
+are bounded and no function calls itself.
 """
 
 import argparse
@@ -20,11 +22,11 @@ import os
 import random
 import sys
 
-# name, bits, signed
+# name and bits
 TYPES = [
-    ("int8_t", 8, True), ("uint8_t", 8, False),
-    ("int16_t", 16, True), ("uint16_t", 16, False),
-    ("int32_t", 32, True), ("uint32_t", 32, False),
+    ("int8_t", 8), ("uint8_t", 8),
+    ("int16_t", 16), ("uint16_t", 16),
+    ("int32_t", 32), ("uint32_t", 32),
 ]
 UNSIGNED = {16: "uint16_t", 32: "uint32_t"}
 
@@ -39,7 +41,7 @@ class Var:
 
 
 def ctype_bits(ctype):
-    return next(bits for name, bits, _ in TYPES if name == ctype)
+    return next(bits for name, bits in TYPES if name == ctype)
 
 
 def constant(rng, bits):
@@ -66,6 +68,7 @@ class Program:
         self.functions = []
 
     def type(self, byte_weight=1):
+        """A C type, words weighing 2 and bytes byte_weight."""
         return self.rng.choices(TYPES, weights=[byte_weight] * 2 + [2] * 4)[0][0]
 
     def leaf(self, scope):
@@ -110,8 +113,8 @@ class Program:
             ctype = self.type()
             return f"(({ctype})({text}))", max(ctype_bits(ctype), 16)
         if kind < 0.52:
-            a, abits = self.expr(scope, depth - 1)
-            b, bbits = self.expr(scope, depth - 1)
+            a, _ = self.expr(scope, depth - 1)
+            b, _ = self.expr(scope, depth - 1)
             op = rng.choice(["<", "<=", ">", ">=", "==", "!="])
             return f"({a} {op} {b})", 16
         if kind < 0.62:
@@ -189,7 +192,8 @@ class Program:
                 counter = f"i_{len(self.lines)}"
                 self.lines.append(f"{pad}for (int16_t {counter} = 0; {counter} < {rng.randint(1, 4)}; "
                                   f"{counter}++) {{")
-                self.statements(scope + [Var(counter, "int16_t", writable=False)], depth - 1, rng.randint(1, 3), indent + 1)
+                inner = scope + [Var(counter, "int16_t", writable=False)]
+                self.statements(inner, depth - 1, rng.randint(1, 3), indent + 1)
                 self.lines.append(f"{pad}}}")
             else:
                 var = self.target(scope)
