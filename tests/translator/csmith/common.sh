@@ -156,7 +156,7 @@ dos_build() {
     /^\[[0-9]+\/[0-9]+\] / || /^ninja: / { out = ""; next }
     /^FAILED: / {
       out = ""
-      if (match($0, /csmith_(kept_[A-Za-z0-9_-]+|s[0-9]+)/)) out = dir "/" substr($0, RSTART, RLENGTH)
+      if (match($0, /csmith_(kept_[A-Za-z0-9_-]+|[sne][0-9]+)/)) out = dir "/" substr($0, RSTART, RLENGTH)
     }
     out != "" { print >> out }
   ' "$work/build.log"
