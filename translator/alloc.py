@@ -8,8 +8,9 @@ translator sees only registers and their one home each. What it keeps:
 - the calling convention, as fixed webs that keep their own register: the
   values at a function's entry, the arguments and results of every call
   (what a callee of this file reads at its entry, any register but those
-  that the run of pushes it starts with saves and a return hands back, and
-  what its callers read after it; r12 to r15 otherwise, r8 to r15 into the
+  a return hands back and those that the run of pushes it starts with
+  saves where frame() proves that nothing but their restores at its exits
+  reads their slots, and what its callers read after it; r12 to r15 otherwise, r8 to r15 into the
   MSP430_BUILTIN helpers and through a pointer), the registers a call changes (r11 to
   r15), what a return or a tail branch hands back (r4 to r10 and the
   results), and the pushes and pops of saved registers;
@@ -628,7 +629,7 @@ def constant_offset(operand):
 def restores_to_return(program, i):
     """Whether the nodes after the pop at i are pops alone, up to a return."""
     while True:
-        if program.succ[i] != [i + 1] or i + 1 in program.labelled:
+        if program.succ[i] != [i + 1]:
             return False
         i += 1
         node = program.nodes[i]

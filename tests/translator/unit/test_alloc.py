@@ -152,6 +152,8 @@ class Convention(unittest.TestCase):
         private = {
             "below the slots": ["push r10", "sub #2, r1", "mov r12, 0(r1)", "mov @r1, r10", "add r10, r12",
                                 "add #2, r1", "pop r10", "ret"],
+            "restores that a branch reaches": ["push r10", "push r9", "tst r12", "jeq .Lh2", "clr r12", ".Lh2:",
+                                               "pop r9", "pop r10", "ret"],
             "the arguments above the entry": ["push r10", "mov 4(r1), r12", "pop r10", "ret"],
             "by a callee reading its own arguments": ["push r10", "sub #2, r1", "mov r12, 0(r1)", "call #g",
                                                       "add #2, r1", "pop r10", "ret"],
