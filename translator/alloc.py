@@ -12,8 +12,10 @@ translator sees only registers and their one home each. What it keeps:
   saves where frame() proves that nothing but their restores at its exits
   reads their slots, and what its callers read after it; r12 to r15 otherwise, r8 to r15 into the
   MSP430_BUILTIN helpers and through a pointer), the registers a call changes (r11 to
-  r15), what a return or a tail branch hands back (r4 to r10 and the
-  results), and the pushes and pops of saved registers;
+  r15, and the saved ones that a callee of this file may hand back changed:
+  those it or its callees write, but the ones its proven saves restore),
+  what a return or a tail branch hands back (r4 to r10 and the results),
+  and the pushes and pops of saved registers;
 - the meaning inside the function: two webs that are live at once never
   share a register.
 A function is left as it is when the analysis cannot follow it: no
@@ -95,6 +97,10 @@ class Context:
 
     def __init__(self, local_code, args, results):
         self.local_code, self.args, self.results = local_code, args, results
+        self.changes = {}             # function of this file: the saved registers it may not hand back
+
+    def changes_of(self, src):
+        return self.changes.get(src.symbol, set()) if src.mode == "immediate" else set()
 
     def args_of(self, src):
         if src.mode != "immediate" or builtin(src.symbol):
@@ -138,8 +144,8 @@ def access(node, ctx, function):
         args = ctx.args_of(src)
         acc.uses |= args
         acc.fixed_uses |= args
-        acc.defs |= set(CLOBBERED)
-        acc.fixed_defs |= set(CLOBBERED)
+        acc.defs |= set(CLOBBERED) | ctx.changes_of(src)
+        acc.fixed_defs |= set(CLOBBERED) | ctx.changes_of(src)
         return acc
     if dst is not None and dst.mode == "reg" and dst.reg == PC:
         if src.mode == "immediate" and src.symbol in ctx.local_code:
@@ -641,6 +647,32 @@ def restores_to_return(program, i):
             return True
 
 
+def saved_changes(analysed, functions, reach):
+    """The saved registers that each function of this file may hand back changed: those it or its
+    callees write, but the ones its proven saves restore; all of them where it is not followed."""
+    own = {}
+    for name, f in analysed.items():
+        written = set()
+        for i in f.nodes:
+            if getattr(f.program.nodes[i], "op", None) != "call":
+                written |= f.acc[i].defs & SAVED
+        restored = {r for i in f.saves for r in pushed_regs(f.program.nodes[i])} if name in reach else set()
+        own[name] = (written, restored)
+    changes = {name: set(SAVED) for name in functions if name not in analysed}
+    changes.update({name: written - restored for name, (written, restored) in own.items()})
+    while True:
+        new = {name: set(c) for name, c in changes.items()}
+        for name, f in analysed.items():
+            for i in f.nodes:
+                target = call_target(f.program.nodes[i])
+                if target and target[1] in changes:
+                    # a tail branch comes after the restores: what its callee changes stays changed
+                    new[name] |= changes[target[1]] - (own[name][1] if target[0] == "call" else set())
+        if new == changes:
+            return changes
+        changes = new
+
+
 def frame_reaches(analysed, functions):
     """The functions whose saves' slots nothing reads but their restores, each with the top (from its
     entry's SP) of what it and its callees name of the stack: the least solution over the calls.
@@ -697,6 +729,7 @@ def allocate(program, items):
     # as for liveness inside a function, with all four where a function or its caller is not followed
     args.update({name: ARGS for name in entry_of if name not in analysed})
     reach = frame_reaches(analysed, entry_of)
+    ctx.changes.update(saved_changes(analysed, entry_of, reach))
     for f in analysed.values():
         if f.name in reach:
             f.keep_saves()

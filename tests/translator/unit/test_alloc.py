@@ -169,6 +169,28 @@ class Convention(unittest.TestCase):
                     if not proven:
                         self.assertEqual(names_at(program, result, "mov @r6+, r10").get(10, 10), 10)
 
+    def test_a_saved_register_that_a_callee_may_hand_back_changed_is_read_after_the_call(self):
+        # f reads r9 after calling h: where h may change r9, the value f reads is h's, in r9
+        changed = {
+            "written": ["mov r12, r9", "ret"],
+            "by a pop into another register": ["push r10", "pop r9", "ret"],
+            "by a save whose slot is written": ["push r9", "mov r12, 0(r1)", "pop r9", "ret"],
+            "by its callee": ["call #g", "ret"],
+            "by a tail branch after the restores": ["push r9", "pop r9", "br #g"],
+        }
+        kept = {"restored": ["push r9", "mov r12, r9", "pop r9", "ret"], "untouched": ["mov r12, r13", "ret"]}
+        g = function("g", "mov r12, r9", "ret")
+        f = function("f", "push r9", "push r6", "mov r12, r6", "mov @r6+, r9", "add @r6+, r9", "add @r6+, r9",
+                     "call #h", "mov r9, r12", "pop r6", "pop r9", "ret", glob=True)
+        for changes, cases in ((True, changed), (False, kept)):
+            for how, lines in cases.items():
+                with self.subTest(how=how):
+                    program, result = allocation(text_of(g, function("h", *lines), f))
+                    after = names_at(program, result, "mov r9, r12").get(9, 9)
+                    before = names_at(program, result, "mov @r6+, r9").get(9, 9)
+                    # h's value stays in r9; f's own value keeps one register across the call
+                    self.assertTrue(after == 9 if changes else after == before)
+
     def test_what_a_function_reads_and_what_its_callers_read(self):
         g = function("g", "mov r13, r12", "add r14, r12", "ret")
         # f reads g's result; e calls g and drops it; k reaches g by a tail branch and is global
