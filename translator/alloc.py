@@ -556,6 +556,7 @@ def frame(program, nodes, entry, saves):
                             saved_regs[at] == r and (node.ret or restores_to_return(program, i))):
                         return None
                 after = d - 2 * len(regs)
+                reach = max(reach, -after)
                 if node.ret and after != 0:
                     return None
         else:
@@ -594,6 +595,8 @@ def frame(program, nodes, entry, saves):
                     # a restore: the register the slot saves, and then only restores up to the return
                     if dst.mode != "reg" or dst.reg != saved_regs[at] or not restores_to_return(program, i):
                         return None
+                if dst.mode != "reg" or dst.reg != PC:
+                    reach = max(reach, 2 - d)
                 after = d - 2
             elif dst is not None and dst.mode == "reg" and dst.reg == PC:
                 if d != 0:

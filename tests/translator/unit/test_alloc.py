@@ -145,6 +145,7 @@ class Convention(unittest.TestCase):
             "by a pop into another register": ["push r10", "pop r12", "ret"],
             "by a restore that is read": ["push r10", "pop r10", "mov r10, r12", "ret"],
             "by a callee reading above its entry": ["push r10", "call #g", "pop r10", "ret"],
+            "by a callee's pop above its entry": ["push r10", "call #k", "pop r10", "ret"],
             "by a return past the restores": ["push r10", "push r9", "pop r9", "ret"],
             "where SP's offset is not known": ["push r10", "tst r12", "jeq .Lh1", "push r12", ".Lh1:",
                                                "mov 2(r1), r12", "pop r10", "ret"],
@@ -159,12 +160,14 @@ class Convention(unittest.TestCase):
                                                       "add #2, r1", "pop r10", "ret"],
         }
         g = function("g", "mov 2(r1), r12", "ret")
+        # k takes its return address off, reads the word above it, and puts the address back
+        k = function("k", "pop r13", "pop r12", "push r12", "push r13", "ret")
         f = function("f", "push r10", "push r6", "mov r12, r6", "mov @r6+, r10", "add @r6+, r10",
                      "add @r6+, r10", "call #h", "add r10, r12", "pop r6", "pop r10", "ret", glob=True)
         for proven, cases in ((False, reads), (True, private)):
             for how, lines in cases.items():
                 with self.subTest(how=how):
-                    program, result = allocation(text_of(g, function("h", *lines), f))
+                    program, result = allocation(text_of(g, k, function("h", *lines), f))
                     self.assertEqual(10 not in result.args["h"], proven)
                     if not proven:
                         self.assertEqual(names_at(program, result, "mov @r6+, r10").get(10, 10), 10)
