@@ -8,11 +8,14 @@ translator sees only registers and their one home each. What it keeps:
 - the calling convention, as fixed webs that keep their own register: the
   values at a function's entry, the arguments and results of every call
   (what a callee of this file reads at its entry, any register but those
-  that the run of pushes it starts with saves and a return hands back, and
-  what its callers read after it; r12 to r15 otherwise, r8 to r15 into the
+  a return hands back and those that the run of pushes it starts with
+  saves where frame() proves that nothing but their restores at its exits
+  reads their slots, and what its callers read after it; r12 to r15 otherwise, r8 to r15 into the
   MSP430_BUILTIN helpers and through a pointer), the registers a call changes (r11 to
-  r15), what a return or a tail branch hands back (r4 to r10 and the
-  results), and the pushes and pops of saved registers;
+  r15, and the saved ones that a callee of this file may hand back changed:
+  those it or its callees write, but the ones its proven saves restore),
+  what a return or a tail branch hands back (r4 to r10 and the results),
+  and the pushes and pops of saved registers;
 - the meaning inside the function: two webs that are live at once never
   share a register.
 A function is left as it is when the analysis cannot follow it: no
@@ -94,6 +97,10 @@ class Context:
 
     def __init__(self, local_code, args, results):
         self.local_code, self.args, self.results = local_code, args, results
+        self.changes = {}             # function of this file: the saved registers it may not hand back
+
+    def changes_of(self, src):
+        return self.changes.get(src.symbol, set()) if src.mode == "immediate" else set()
 
     def args_of(self, src):
         if src.mode != "immediate" or builtin(src.symbol):
@@ -137,8 +144,8 @@ def access(node, ctx, function):
         args = ctx.args_of(src)
         acc.uses |= args
         acc.fixed_uses |= args
-        acc.defs |= set(CLOBBERED)
-        acc.fixed_defs |= set(CLOBBERED)
+        acc.defs |= set(CLOBBERED) | ctx.changes_of(src)
+        acc.fixed_defs |= set(CLOBBERED) | ctx.changes_of(src)
         return acc
     if dst is not None and dst.mode == "reg" and dst.reg == PC:
         if src.mode == "immediate" and src.symbol in ctx.local_code:
@@ -244,6 +251,7 @@ class Function:
         self.program, self.name, self.entry, self.nodes = program, name, entry, nodes
         self.callees = {call_target(program.nodes[i])[1] for i in nodes if call_target(program.nodes[i])}
         self.saves = self.prologue_saves()
+        self.frame = frame(program, nodes, entry, self.saves)
         self.analyse(ctx)
 
     def prologue_saves(self):
@@ -265,14 +273,17 @@ class Function:
         only the calls, returns and tail branches depend on)."""
         if not hasattr(self, "acc"):
             self.acc = {i: access(self.program.nodes[i], ctx, self.name) for i in self.nodes}
-            for i in self.saves:
-                self.acc[i].kept = set(self.acc[i].uses)
             self.calling = [i for i in self.nodes if self.acc[i].exit or call_target(self.program.nodes[i])
                             or getattr(self.program.nodes[i], "op", None) == "call"]
         else:
             for i in self.calling:
                 self.acc[i] = access(self.program.nodes[i], ctx, self.name)
         self.liveness()
+
+    def keep_saves(self):
+        """Its starting pushes read the caller's registers only to hand them back: proven private."""
+        for i in self.saves:
+            self.acc[i].kept = set(self.acc[i].uses)
 
     def liveness(self):
         """The registers live into and out of each node, as sets (by a worklist, on bit masks)."""
@@ -509,7 +520,187 @@ def call_target(node):
 
 
 @dataclass
+class Frame:
+    """What a function does with its stack, where the analysis follows SP's offset from the entry
+    through every node: reach, the top (from the entry's SP) of what its own operands name; calls,
+    (symbol or None, SP's offset below the entry) of each call; saved, the bytes its starting
+    pushes fill. None where the saves' slots may be read but by the matching pops at an exit."""
+    reach: float
+    calls: list
+    saved: int
+
+
+def frame(program, nodes, entry, saves):
+    """The Frame of a function, or None where SP's offset is not known at a node, SP is copied or
+    changed otherwise than by push, pop, call, return and an add or sub of a constant, an
+    operand names the saves' slots, or a pop of a slot is not the matching restore at an exit."""
+    inset, succ = set(nodes), program.succ
+    saved_regs = [r for i in sorted(saves) for r in pushed_regs(program.nodes[i])]
+    saved = 2 * len(saved_regs)
+    reach, calls = -float("inf"), []
+    depth, todo = {entry: 0}, [entry]
+
+    while todo:
+        i = todo.pop()
+        d, node = depth[i], program.nodes[i]
+        if isinstance(node, Jump):
+            after = d
+        elif not isinstance(node, Instruction):
+            regs = list(node.regs)
+            if node.kind == "push":
+                after = d + 2 * len(regs)
+            else:
+                for n, r in enumerate(regs):
+                    at = (d - 2 * n - 2) // 2
+                    if 0 <= at < len(saved_regs) and not (
+                            saved_regs[at] == r and (node.ret or restores_to_return(program, i))):
+                        return None
+                after = d - 2 * len(regs)
+                reach = max(reach, -after)
+                if node.ret and after != 0:
+                    return None
+        else:
+            after = d
+            op, src, dst = node.op, node.src, node.dst
+            pop = op == "mov" and src.mode == "autoinc" and src.reg == SP
+            if pop and dst.mode != "reg" and dst.reg == SP:
+                return None                  # its address is taken past the step
+            for operand in (src, dst):
+                if operand is None or operand.reg != SP or pop and operand is src:
+                    continue
+                if operand.mode in ("indexed", "indirect"):
+                    offset = 0 if operand.mode == "indirect" else constant_offset(operand)
+                    if offset is None:
+                        return None
+                    low = offset - d
+                    high = low + (1 if node.byte else 2)
+                    if high > -saved and low < 0:
+                        return None
+                    reach = max(reach, high)
+                elif operand is dst and operand.mode == "reg" and op in ("add", "sub") \
+                        and src.mode == "immediate" and constant_offset(src) is not None:
+                    after = d + (constant_offset(src) if op == "sub" else -constant_offset(src))
+                else:
+                    return None
+            if op == "push":
+                after = d + 2
+            elif op == "call":
+                calls.append((src.symbol if src.mode == "immediate" else None, d))
+            elif pop:
+                at = (d - 2) // 2
+                if dst.mode == "reg" and dst.reg == PC:
+                    if d != 0:
+                        return None
+                elif 0 <= at < len(saved_regs):
+                    # a restore: the register the slot saves, and then only restores up to the return
+                    if dst.mode != "reg" or dst.reg != saved_regs[at] or not restores_to_return(program, i):
+                        return None
+                if dst.mode != "reg" or dst.reg != PC:
+                    reach = max(reach, 2 - d)
+                after = d - 2
+            elif dst is not None and dst.mode == "reg" and dst.reg == PC:
+                if d != 0:
+                    return None
+                # a tail branch: the callee's frame starts where this function's did
+                calls.append((src.symbol if src.mode == "immediate" else None, -2))
+        for j in succ[i]:
+            if j not in inset:
+                continue
+            if j not in depth:
+                depth[j] = after
+                todo.append(j)
+            elif depth[j] != after:
+                return None
+    return Frame(reach, calls, saved)
+
+
+@dataclass
 class Allocation:
+    renames: dict         # node: {register: its new name}, in the functions the analysis follows
+    refused: dict         # entry node: why the function keeps its registers
+    args: dict            # function: the registers it reads at its entry
+    results: dict         # function: the registers its callers read after it returns
+
+
+def pushed_regs(node):
+    if isinstance(node, Instruction):
+        return [node.src.reg]
+    return list(node.regs)
+
+
+def constant_offset(operand):
+    try:
+        return int(operand.expr, 0)
+    except (TypeError, ValueError):
+        return None
+
+
+def restores_to_return(program, i):
+    """Whether the nodes after the pop at i are pops alone, up to a return."""
+    while True:
+        if program.succ[i] != [i + 1]:
+            return False
+        i += 1
+        node = program.nodes[i]
+        if not isinstance(node, Instruction):
+            return node.kind == "pop" and node.ret
+        if not (node.op == "mov" and node.src.mode == "autoinc" and node.src.reg == SP and node.dst.mode == "reg"):
+            return False
+        if node.dst.reg == PC:
+            return True
+
+
+def saved_changes(analysed, functions, reach):
+    """The saved registers that each function of this file may hand back changed: those it or its
+    callees write, but the ones its proven saves restore; all of them where it is not followed."""
+    own = {}
+    for name, f in analysed.items():
+        written = set()
+        for i in f.nodes:
+            if getattr(f.program.nodes[i], "op", None) != "call":
+                written |= f.acc[i].defs & SAVED
+        restored = {r for i in f.saves for r in pushed_regs(f.program.nodes[i])} if name in reach else set()
+        own[name] = (written, restored)
+    changes = {name: set(SAVED) for name in functions if name not in analysed}
+    changes.update({name: written - restored for name, (written, restored) in own.items()})
+    while True:
+        new = {name: set(c) for name, c in changes.items()}
+        for name, f in analysed.items():
+            for i in f.nodes:
+                target = call_target(f.program.nodes[i])
+                if target and target[1] in changes:
+                    # a tail branch comes after the restores: what its callee changes stays changed
+                    new[name] |= changes[target[1]] - (own[name][1] if target[0] == "call" else set())
+        if new == changes:
+            return changes
+        changes = new
+
+
+def frame_reaches(analysed, functions):
+    """The functions whose saves' slots nothing reads but their restores, each with the top (from its
+    entry's SP) of what it and its callees name of the stack: the least solution over the calls.
+    A call of a function outside this file or through a pointer reads, as the calling convention
+    has it, no more of its caller's frame than the arguments that the caller's own operands wrote."""
+    reach = {name: -float("inf") for name, f in analysed.items() if f.frame is not None}
+    while True:
+        new = {}
+        for name in reach:
+            f = analysed[name].frame
+            top = f.reach
+            for callee, d in f.calls:
+                if callee is None or callee not in functions:
+                    continue
+                # the callee's top, from this function's entry: none of it may lie in the saves' slots
+                top = max(top, reach[callee] - d - 2) if callee in reach else None
+                if top is None or f.saved and reach[callee] - d - 2 > -f.saved:
+                    top = None
+                    break
+            if top is not None:
+                new[name] = top
+        if new == reach:
+            return reach
+        reach = new
+
     renames: dict         # node: {register: its new name}, in the functions the analysis follows
     refused: dict         # entry node: why the function keeps its registers
     args: dict            # function: the registers it reads at its entry
@@ -540,7 +731,11 @@ def allocate(program, items):
     # what each function reads at its entry, and what its callers read after it: the least solution,
     # as for liveness inside a function, with all four where a function or its caller is not followed
     args.update({name: ARGS for name in entry_of if name not in analysed})
+    reach = frame_reaches(analysed, entry_of)
+    ctx.changes.update(saved_changes(analysed, entry_of, reach))
     for f in analysed.values():
+        if f.name in reach:
+            f.keep_saves()
         f.analyse(ctx)
     while True:
         new_args = {name: tuple(r for r in REGS if r in analysed[name].reads)

@@ -135,6 +135,65 @@ class Convention(unittest.TestCase):
             names = names_at(program, result, line)
             self.assertEqual({r: c for r, c in names.items() if r != 6}, {}, line)
 
+    def test_a_callee_that_reads_its_saves_slots_takes_the_saved_registers_as_arguments(self):
+        # f passes a value in r10 to h, which pushes r10 at its entry; h's push is a save that
+        # hands the value back alone only where nothing but its restore can read the slot
+        reads = {
+            "through SP": ["push r10", "mov 0(r1), r12", "pop r10", "ret"],
+            "past an adjustment": ["push r10", "sub #4, r1", "mov.b 5(r1), r12", "add #4, r1", "pop r10", "ret"],
+            "through a copy of SP": ["push r10", "mov r1, r13", "mov @r13, r12", "pop r10", "ret"],
+            "by a pop into another register": ["push r10", "pop r12", "ret"],
+            "by a restore that is read": ["push r10", "pop r10", "mov r10, r12", "ret"],
+            "by a callee reading above its entry": ["push r10", "call #g", "pop r10", "ret"],
+            "by a callee's pop above its entry": ["push r10", "call #k", "pop r10", "ret"],
+            "by a return past the restores": ["push r10", "push r9", "pop r9", "ret"],
+            "where SP's offset is not known": ["push r10", "tst r12", "jeq .Lh1", "push r12", ".Lh1:",
+                                               "mov 2(r1), r12", "pop r10", "ret"],
+        }
+        private = {
+            "below the slots": ["push r10", "sub #2, r1", "mov r12, 0(r1)", "mov @r1, r10", "add r10, r12",
+                                "add #2, r1", "pop r10", "ret"],
+            "restores that a branch reaches": ["push r10", "push r9", "tst r12", "jeq .Lh2", "clr r12", ".Lh2:",
+                                               "pop r9", "pop r10", "ret"],
+            "the arguments above the entry": ["push r10", "mov 4(r1), r12", "pop r10", "ret"],
+            "by a callee reading its own arguments": ["push r10", "sub #2, r1", "mov r12, 0(r1)", "call #g",
+                                                      "add #2, r1", "pop r10", "ret"],
+        }
+        g = function("g", "mov 2(r1), r12", "ret")
+        # k takes its return address off, reads the word above it, and puts the address back
+        k = function("k", "pop r13", "pop r12", "push r12", "push r13", "ret")
+        f = function("f", "push r10", "push r6", "mov r12, r6", "mov @r6+, r10", "add @r6+, r10",
+                     "add @r6+, r10", "call #h", "add r10, r12", "pop r6", "pop r10", "ret", glob=True)
+        for proven, cases in ((False, reads), (True, private)):
+            for how, lines in cases.items():
+                with self.subTest(how=how):
+                    program, result = allocation(text_of(g, k, function("h", *lines), f))
+                    self.assertEqual(10 not in result.args["h"], proven)
+                    if not proven:
+                        self.assertEqual(names_at(program, result, "mov @r6+, r10").get(10, 10), 10)
+
+    def test_a_saved_register_that_a_callee_may_hand_back_changed_is_read_after_the_call(self):
+        # f reads r9 after calling h: where h may change r9, the value f reads is h's, in r9
+        changed = {
+            "written": ["mov r12, r9", "ret"],
+            "by a pop into another register": ["push r10", "pop r9", "ret"],
+            "by a save whose slot is written": ["push r9", "mov r12, 0(r1)", "pop r9", "ret"],
+            "by its callee": ["call #g", "ret"],
+            "by a tail branch after the restores": ["push r9", "pop r9", "br #g"],
+        }
+        kept = {"restored": ["push r9", "mov r12, r9", "pop r9", "ret"], "untouched": ["mov r12, r13", "ret"]}
+        g = function("g", "mov r12, r9", "ret")
+        f = function("f", "push r9", "push r6", "mov r12, r6", "mov @r6+, r9", "add @r6+, r9", "add @r6+, r9",
+                     "call #h", "mov r9, r12", "pop r6", "pop r9", "ret", glob=True)
+        for changes, cases in ((True, changed), (False, kept)):
+            for how, lines in cases.items():
+                with self.subTest(how=how):
+                    program, result = allocation(text_of(g, function("h", *lines), f))
+                    after = names_at(program, result, "mov r9, r12").get(9, 9)
+                    before = names_at(program, result, "mov @r6+, r9").get(9, 9)
+                    # h's value stays in r9; f's own value keeps one register across the call
+                    self.assertTrue(after == 9 if changes else after == before)
+
     def test_what_a_function_reads_and_what_its_callers_read(self):
         g = function("g", "mov r13, r12", "add r14, r12", "ret")
         # f reads g's result; e calls g and drops it; k reaches g by a tail branch and is global
