@@ -9,7 +9,8 @@ translator sees only registers and their one home each. What it keeps:
   values at a function's entry, the arguments and results of every call
   (what a callee of this file reads at its entry, any register but those
   that the run of pushes it starts with saves and a return hands back, and
-  what its callers read after it; r12 to r15 otherwise, r8 to r15 into the
+  what its callers read after it; those a routine outside reads where
+  externals.py knows them; r12 to r15 otherwise, r8 to r15 into the
   MSP430_BUILTIN helpers and through a pointer), the registers a call changes (r11 to
   r15), what a return or a tail branch hands back (r4 to r10 and the
   results), and the pushes and pops of saved registers;
@@ -92,13 +93,16 @@ class Context:
     registers each function of this file reads at its entry; results, those its callers read after
     it returns (both all four where not known)."""
 
-    def __init__(self, local_code, args, results):
+    def __init__(self, local_code, args, results, outside=None):
         self.local_code, self.args, self.results = local_code, args, results
+        self.outside = outside or {}     # a routine outside the file: the registers it reads (externals.py)
 
     def args_of(self, src):
         if src.mode != "immediate" or builtin(src.symbol):
             return set(BUILTIN_ARGS)
-        return set(self.args.get(src.symbol, ARGS))
+        if src.symbol in self.args:
+            return set(self.args[src.symbol])
+        return set(self.outside.get(src.symbol, ARGS))
 
 
 SAVED = set(range(4, 11))
@@ -516,8 +520,9 @@ class Allocation:
     results: dict         # function: the registers its callers read after it returns
 
 
-def allocate(program, items):
-    """The Allocation of every function of the program."""
+def allocate(program, items, outside=None):
+    """The Allocation of every function of the program; outside: the registers each routine
+    outside the file reads at its entry, where known."""
     functions = function_names(item for item in items if hasattr(item, "args"))
     entry_of = {name: program.label_node[name] for name in functions if program.label_node.get(name) is not None}
     entries = set(entry_of.values())
@@ -527,7 +532,7 @@ def allocate(program, items):
     named = referenced(program, items)
     args = {name: () for name in entry_of}
     results = {name: () for name in entry_of}
-    ctx = Context(local_code, args, results)
+    ctx = Context(local_code, args, results, outside)
     analysed = {}
     for name, entry in sorted(entry_of.items()):
         if entry not in followed:
