@@ -8,8 +8,10 @@ or a pointer one, an i32 two, an i64 four. An argument whose parts do not
 fit in the registers left goes on the stack, but for an i32 with one left,
 which is split: its low word in the last register. Varargs all go on the
 stack. A declaration this cannot be sure of (varargs, a struct, an
-attribute that moves an argument) is left out: a call to it reads
-everything, as a call to any routine not known.
+attribute that moves an argument, a reserved name, which clang may call
+as a helper whatever the declaration says) is left out: a call to it
+reads everything, as a call to any routine not known; the table wins
+over anything else said of a helper.
 """
 
 import re
@@ -71,13 +73,19 @@ def reads_of(params):
     return tuple(sorted(reads))
 
 
+def reserved(name):
+    """A name kept for the compiler and its library (_X, __x), which clang may call as a helper
+    whatever a declaration of it says: a program may declare one only to take its address."""
+    return name.startswith("__") or re.match(r"_[A-Z]", name) is not None and not name.startswith("_Z")
+
+
 def declared_reads(text):
     """For each routine an LLVM module (as text) declares, the registers a call reads: only
-    those it is sure of; the intrinsics, which are no calls, are left out."""
+    those it is sure of; the intrinsics, which are no calls, and the reserved names are left out."""
     out = {}
     for line in text.splitlines():
         match = DECLARE.match(line)
-        if not match or match.group(1).startswith("llvm."):
+        if not match or match.group(1).startswith("llvm.") or reserved(match.group(1)):
             continue
         reads = reads_of(match.group(2))
         if reads is not None:

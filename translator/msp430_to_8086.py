@@ -708,8 +708,8 @@ def allocate_registers(items, outside=None):
 def translate_text(text, returns=None, reads=None):
     """The 8086 assembly of a file; returns: for a global routine, the registers that its callers
     outside the file read when it returns ({"dos_main": [12]}); reads: for a routine outside the
-    file, the registers it reads ({"port_in": (12,)}), besides the helpers of externals.py."""
-    outside = {**externals.HELPER_READS, **(reads or {})}
+    file, the registers it reads ({"port_in": (12,)}); the helpers' are externals.py's."""
+    outside = {**(reads or {}), **externals.HELPER_READS}
     items = parse(text)
     refuse_counted_code_bytes(items)
     refuse_odd_words(items)
