@@ -73,6 +73,11 @@ class Passes(unittest.TestCase):
                 out = translator.translate_text(AT_CALL, {"main": [12]}, reads)
                 self.assertEqual("__msp_sr_get:" in out, want != 0x0002)
 
+    def test_a_routine_outside_keeps_r4_to_r10_for_its_caller(self):
+        # r10, which ext keeps, is read whole after the call
+        text = program(["tst r12", "mov r2, r10", "call #ext", "mov r10, &out", "ret"])
+        self.assertEqual(hex(demand(text, {"main": [12]}, {"ext": ()})), hex(0xFFFF))
+
     def test_a_helper_of_the_table_reads_its_operands(self):
         # __mspabi_mpyl reads r14:r15 besides r12:r13, __mspabi_divu r12 and r13 alone
         for helper, want in (("__mspabi_divu", 0x0002), ("__mspabi_mpyl", 0xFFFE)):
