@@ -129,17 +129,20 @@ function(siloset_dos_program name)
   set(index 0)
   # the one caller of dos_main from outside, start.S, reads only r12 (the status) when it returns
   set(returns --returns dos_main:r12)
+  # the routines outside it read only the registers that their declarations in the module pass
+  set(reads --declarations ${dir}/internal.ll)
   foreach(msp430 ${dir}/program.msp430.s ${arg_MSP430})
     get_filename_component(base ${msp430} NAME_WE)
     math(EXPR index "${index} + 1")
     set(x86 ${dir}/${index}-${base}.s)
     add_custom_command(
       OUTPUT ${x86}
-      COMMAND ${Python3_EXECUTABLE} ${SILOSET_TRANSLATOR_DIR}/msp430_to_8086.py ${msp430} -o ${x86} ${returns}
+      COMMAND ${Python3_EXECUTABLE} ${SILOSET_TRANSLATOR_DIR}/msp430_to_8086.py ${msp430} -o ${x86} ${returns} ${reads}
       DEPENDS ${msp430} ${SILOSET_TRANSLATOR_FILES}
       COMMENT "Translating ${base} of ${name} into 8086 assembly"
       VERBATIM)
     set(returns "")
+    set(reads "")
     add_custom_command(
       OUTPUT ${x86}.o
       COMMAND ${CMAKE_AS} --32 -o ${x86}.o ${x86}

@@ -10,7 +10,8 @@ translator sees only registers and their one home each. What it keeps:
   (what a callee of this file reads at its entry, any register but those
   a return hands back and those that the run of pushes it starts with
   saves where frame() proves that nothing but their restores at its exits
-  reads their slots, and what its callers read after it; r12 to r15 otherwise, r8 to r15 into the
+  reads their slots, and what its callers read after it; those a routine
+  outside reads where externals.py knows them; r12 to r15 otherwise, r8 to r15 into the
   MSP430_BUILTIN helpers and through a pointer), the registers a call changes (r11 to
   r15, and the saved ones that a callee of this file may hand back changed:
   those it or its callees write, but the ones its proven saves restore),
@@ -95,8 +96,9 @@ class Context:
     registers each function of this file reads at its entry; results, those its callers read after
     it returns (both all four where not known)."""
 
-    def __init__(self, local_code, args, results):
+    def __init__(self, local_code, args, results, outside=None):
         self.local_code, self.args, self.results = local_code, args, results
+        self.outside = outside or {}     # a routine outside the file: the registers it reads (externals.py)
         self.changes = {}             # function of this file: the saved registers it may not hand back
 
     def changes_of(self, src):
@@ -105,7 +107,9 @@ class Context:
     def args_of(self, src):
         if src.mode != "immediate" or builtin(src.symbol):
             return set(BUILTIN_ARGS)
-        return set(self.args.get(src.symbol, ARGS))
+        if src.symbol in self.args:
+            return set(self.args[src.symbol])
+        return set(self.outside.get(src.symbol, ARGS))
 
 
 SAVED = set(range(4, 11))
@@ -701,14 +705,10 @@ def frame_reaches(analysed, functions):
             return reach
         reach = new
 
-    renames: dict         # node: {register: its new name}, in the functions the analysis follows
-    refused: dict         # entry node: why the function keeps its registers
-    args: dict            # function: the registers it reads at its entry
-    results: dict         # function: the registers its callers read after it returns
 
-
-def allocate(program, items):
-    """The Allocation of every function of the program."""
+def allocate(program, items, outside=None):
+    """The Allocation of every function of the program; outside: the registers each routine
+    outside the file reads at its entry, where known."""
     functions = function_names(item for item in items if hasattr(item, "args"))
     entry_of = {name: program.label_node[name] for name in functions if program.label_node.get(name) is not None}
     entries = set(entry_of.values())
@@ -718,7 +718,7 @@ def allocate(program, items):
     named = referenced(program, items)
     args = {name: () for name in entry_of}
     results = {name: () for name in entry_of}
-    ctx = Context(local_code, args, results)
+    ctx = Context(local_code, args, results, outside)
     analysed = {}
     for name, entry in sorted(entry_of.items()):
         if entry not in followed:

@@ -15,8 +15,9 @@ counts. Two analyses find which:
   each call into its routines where they are code of this file (`call #f`,
   or `call rN` with rN known to hold f or g), and the returns of the routines
   whose every caller it sees back to those callers; everything is live at
-  a call whose target it does not see, at a return to a caller it does
-  not see, and where control leaves the code it sees. A global routine whose
+  a call whose target it does not see (but at a call of a routine outside
+  whose arguments are known, externals.py: those and r4 to r10), at a
+  return to a caller it does not see, and where control leaves the code it sees. A global routine whose
   callers outside are declared (`--returns dos_main:r12`: they read r12
   when it returns) returns to them with those registers live, and r4 to
   r10, which the calling convention keeps for them.
@@ -168,8 +169,9 @@ def direct_callee(node):
 class Analysis:
     """The two analyses over a Program, and the demand of each read of SR."""
 
-    def __init__(self, program, globals_, references, status_live, returns=None):
+    def __init__(self, program, globals_, references, status_live, returns=None, reads=None):
         self.program = program
+        self.reads = reads or {}
         self.status_live = status_live
         self.calls_to = {}           # node of a routine's entry -> the nodes that call it
         self.calls_of = {}           # symbol -> how many `call #symbol` name it
@@ -344,6 +346,12 @@ class Analysis:
                 callee = direct_callee(node)
                 callees = {callee} if callee else self.holds[i][src.reg] if tracked(src) else None
                 entries = [self.program.label_node.get(name) for name in callees or ()]
+                if callee in self.reads and callee not in self.program.label_node:
+                    # a routine outside: its arguments, and r4 to r10, which it keeps
+                    live = [ALL] * 4 + [out[reg] if reg in KEPT else 0 for reg in range(4, 16)]
+                    for reg in self.reads[callee]:
+                        live[reg] = ALL
+                    return tuple(live)
                 if not entries or None in entries:
                     return EVERYTHING
                 live = [0] * 16

@@ -18,6 +18,7 @@ from dataclasses import dataclass
 from isa import COUNTS, HERE, PC, SP, Instruction, Jump, TranslateError, number_value, parse_instruction
 import alloc
 import bits
+import externals
 import flags as F
 import isa
 import rules
@@ -561,13 +562,13 @@ def bp_meet(copies):
     return copies[0] if copies and all(copy == copies[0] for copy in copies) else None
 
 
-def translate_program(program, translator, shared, returns=None):
+def translate_program(program, translator, shared, returns=None, outside=None):
     """Where the status bits are held before each node, worked out until it
     no longer changes, then the 8086 code of each node."""
     # the bits of each read of SR that count, found with the status bits as if it read all four;
     # then the status bits again, with each read of SR reading only those
     sr_bits = bits.Analysis(program, program.globals, program.references, program.liveness(),
-                            returns).sr_demands()
+                            returns, outside).sr_demands()
     live_out = program.liveness(sr_bits)
     high_live = high_liveness(program)
     n = len(program.nodes)
@@ -698,24 +699,26 @@ def render(items, program, codes, translator, shared):
     return body + "\n" + "\n".join(extra) + "\n"
 
 
-def allocate_registers(items):
+def allocate_registers(items, outside=None):
     """Each function's values renamed into the registers that cost least (alloc.py)."""
     program = Program(items)
-    return alloc.rename_items(items, program, alloc.allocate(program, items).renames, Statement)
+    return alloc.rename_items(items, program, alloc.allocate(program, items, outside).renames, Statement)
 
 
-def translate_text(text, returns=None):
+def translate_text(text, returns=None, reads=None):
     """The 8086 assembly of a file; returns: for a global routine, the registers that its callers
-    outside the file read when it returns ({"dos_main": [12]})."""
+    outside the file read when it returns ({"dos_main": [12]}); reads: for a routine outside the
+    file, the registers it reads ({"port_in": (12,)}); the helpers' are externals.py's."""
+    outside = {**(reads or {}), **externals.HELPER_READS}
     items = parse(text)
     refuse_counted_code_bytes(items)
     refuse_odd_words(items)
     items = group_saves(items)
-    items = allocate_registers(items)
+    items = allocate_registers(items, outside)
     shared = choose_shared(items)
     program = Program(items)
     translator = Translator()
-    codes = translate_program(program, translator, shared, returns)
+    codes = translate_program(program, translator, shared, returns, outside)
     return render(items, program, codes, translator, shared)
 
 
@@ -726,6 +729,11 @@ def main(argv=None):
     parser.add_argument("--returns", action="append", default=[], metavar="SYMBOL:rN[,rM...]",
                         help="the registers that the callers outside this file read when the global "
                         "routine SYMBOL returns (its result): no other is live there but r4 to r10")
+    parser.add_argument("--reads", action="append", default=[], metavar="SYMBOL:rN[,rM...]",
+                        help="the registers that the routine SYMBOL outside this file reads when called")
+    parser.add_argument("--declarations", metavar="MODULE.ll",
+                        help="the LLVM module (as text) whose declarations give the registers that "
+                        "the routines it declares read")
     args = parser.parse_args(argv)
     returns = {}
     for text in args.returns:
@@ -734,10 +742,20 @@ def main(argv=None):
         if not name or None in numbers or any(reg not in range(4, 16) for reg in numbers):
             parser.error(f"--returns {text}: SYMBOL:r12 or SYMBOL:r12,r13, of r4 to r15")
         returns[name] = numbers
+    reads = {}
+    if args.declarations:
+        with open(args.declarations, encoding="utf-8") as f:
+            reads = externals.declared_reads(f.read())
+    for text in args.reads:
+        name, _, regs = text.partition(":")
+        numbers = [isa.parse_register(reg) for reg in regs.split(",") if reg]
+        if not name or None in numbers or any(reg not in range(4, 16) for reg in numbers):
+            parser.error(f"--reads {text}: SYMBOL:r12 or SYMBOL:r12,r13, of r4 to r15")
+        reads[name] = tuple(numbers)
     with open(args.input, encoding="utf-8") as f:
         text = f.read()
     try:
-        result = translate_text(text, returns)
+        result = translate_text(text, returns, reads)
     except TranslateError as error:
         print(f"{args.input}:{error.line}: error: {error.message}", file=sys.stderr)
         return 1

@@ -19,10 +19,10 @@ from test_translator import check_pins  # noqa: E402
 ALL = 0xFFFF
 
 
-def demand(text, returns=None):
+def demand(text, returns=None, reads=None):
     """The bits of the file's one read of SR that count."""
     program = translator.Program(translator.group_saves(translator.parse(text)))
-    analysis = bits.Analysis(program, program.globals, program.references, program.liveness(), returns)
+    analysis = bits.Analysis(program, program.globals, program.references, program.liveness(), returns, reads)
     (found,) = analysis.sr_demands().values()
     return found
 
