@@ -55,6 +55,30 @@ def mask(regs):
 REGS_OF = {m << 4: frozenset(r for r in REGS if m << 4 >> r & 1) for m in range(1 << len(REGS))}
 
 
+def backward(nodes, succ, pred, uses, keep):
+    """A backward liveness over the nodes by a worklist, on bit masks: (live in, live out) of each,
+    live in being what the node uses and what is live out of it that it keeps."""
+    live_in = dict.fromkeys(nodes, 0)
+    live_out = dict.fromkeys(nodes, 0)
+    work = list(nodes)
+    queued = set(nodes)
+    while work:
+        i = work.pop()
+        queued.discard(i)
+        out = 0
+        for j in succ[i]:
+            out |= live_in.get(j, 0)
+        live_out[i] = out
+        new = uses[i] | (out & keep[i])
+        if new != live_in[i]:
+            live_in[i] = new
+            for p in pred[i]:
+                if p in live_in and p not in queued:
+                    queued.add(p)
+                    work.append(p)
+    return live_in, live_out
+
+
 class Refused(Exception):
     """A function the analysis cannot follow: it keeps its registers."""
 
@@ -290,52 +314,18 @@ class Function:
             self.acc[i].kept = set(self.acc[i].uses)
 
     def liveness(self):
-        """The registers live into and out of each node, as sets (by a worklist, on bit masks)."""
-        nodes, succ, pred = self.nodes, self.program.succ, self.program.pred
-        uses = {i: mask(self.acc[i].uses) for i in nodes}
-        keep = {i: ~mask(self.acc[i].defs) for i in nodes}
-        live_in = dict.fromkeys(nodes, 0)
-        live_out = dict.fromkeys(nodes, 0)
-        work = list(nodes)
-        queued = set(nodes)
-        while work:
-            i = work.pop()
-            queued.discard(i)
-            out = 0
-            for j in succ[i]:
-                out |= live_in.get(j, 0)
-            new = uses[i] | (out & keep[i])
-            live_out[i] = out
-            if new != live_in[i]:
-                live_in[i] = new
-                for p in pred[i]:
-                    if p in live_in and p not in queued:
-                        queued.add(p)
-                        work.append(p)
+        """The registers live into and out of each node, as sets (on bit masks)."""
+        uses = {i: mask(self.acc[i].uses) for i in self.nodes}
+        keep = {i: ~mask(self.acc[i].defs) for i in self.nodes}
+        live_in, live_out = backward(self.nodes, self.program.succ, self.program.pred, uses, keep)
         self.live_in = {i: REGS_OF[m] for i, m in live_in.items()}
         self.live_out = {i: REGS_OF[m] for i, m in live_out.items()}
         self.reads = self.entry_reads(uses, keep)
 
     def entry_reads(self, uses, keep):
         """The registers whose values at the entry the function reads, but to hand them back."""
-        nodes, succ, pred = self.nodes, self.program.succ, self.program.pred
-        reads = {i: uses[i] & ~mask(self.acc[i].kept) for i in nodes}
-        live_in = dict.fromkeys(nodes, 0)
-        work = list(nodes)
-        queued = set(nodes)
-        while work:
-            i = work.pop()
-            queued.discard(i)
-            out = 0
-            for j in succ[i]:
-                out |= live_in.get(j, 0)
-            new = reads[i] | (out & keep[i])
-            if new != live_in[i]:
-                live_in[i] = new
-                for p in pred[i]:
-                    if p in live_in and p not in queued:
-                        queued.add(p)
-                        work.append(p)
+        reads = {i: uses[i] & ~mask(self.acc[i].kept) for i in self.nodes}
+        live_in, _ = backward(self.nodes, self.program.succ, self.program.pred, reads, keep)
         return REGS_OF[live_in[self.entry]]
 
     def build(self):
