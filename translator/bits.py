@@ -296,17 +296,32 @@ class Analysis:
                     if j not in seen:
                         seen.add(j)
                         work.append(j)
+        # the nodes that read each node's live-in: its predecessors, the returns of the routines
+        # called just before it, and the calls into it
+        readers = [list(program.pred[j]) for j in range(n)]
+        for i, entries in returns_of.items():
+            for entry in entries:
+                for call in self.calls_to.get(entry, []):
+                    readers[call + 1].append(i)
+        for i in range(n):
+            for entry in self.callee_entries(i) or ():
+                if entry is not None:
+                    readers[entry].append(i)
         live_in = [(0,) * 16] * n
         live_out = [(0,) * 16] * n
-        changed = True
-        while changed:
-            changed = False
-            for i in reversed(range(n)):
-                out = self.after(i, live_in, known, returns_of)
-                new_in = self.before(i, out, live_in, known)
-                if out != live_out[i] or new_in != live_in[i]:
-                    live_out[i], live_in[i] = out, new_in
-                    changed = True
+        work = list(range(n))       # the last node first
+        queued = set(work)
+        while work:
+            i = work.pop()
+            queued.discard(i)
+            live_out[i] = self.after(i, live_in, known, returns_of)
+            new_in = self.before(i, live_out[i], live_in, known)
+            if new_in != live_in[i]:
+                live_in[i] = new_in
+                for r in readers[i]:
+                    if r not in queued:
+                        queued.add(r)
+                        work.append(r)
         self.live_in = live_in
         return live_out
 
@@ -335,6 +350,16 @@ class Analysis:
             live = [a | b for a, b in zip(live, live_in[j])]
         return tuple(live)
 
+    def callee_entries(self, i):
+        """The entries (None for a routine outside) that the call at node i may go to; [] where not
+        known, None where node i is not a call."""
+        node = self.program.nodes[i]
+        if not isinstance(node, Instruction) or node.op != "call":
+            return None
+        callee = direct_callee(node)
+        callees = {callee} if callee else self.holds[i][node.src.reg] if tracked(node.src) else None
+        return [self.program.label_node.get(name) for name in callees or ()]
+
     def before(self, i, out, live_in, known):
         node = self.program.nodes[i]
         if isinstance(node, Jump):
@@ -344,8 +369,7 @@ class Analysis:
                 # into the routine where it is code of this file; the register called through is read
                 src = node.src
                 callee = direct_callee(node)
-                callees = {callee} if callee else self.holds[i][src.reg] if tracked(src) else None
-                entries = [self.program.label_node.get(name) for name in callees or ()]
+                entries = self.callee_entries(i)
                 if callee in self.reads and callee not in self.program.label_node:
                     # a routine outside: its arguments, and r4 to r10, which it keeps
                     live = [ALL] * 4 + [out[reg] if reg in KEPT else 0 for reg in range(4, 16)]
