@@ -23,15 +23,17 @@ add_custom_command(
   COMMENT "Writing the forms test's cases as MSP430 assembly"
   VERBATIM)
 
+# the C++ driver and the 8086 assembly are the same in every program: compiled once
+siloset_msp430_bitcode(forms_common ${CMAKE_BINARY_DIR}/forms_common.msp430
+  SOURCES ${SILOSET_DOS_RT_SOURCES} ${PROJECT_SOURCE_DIR}/src/rt/format.cpp ${PROJECT_SOURCE_DIR}/src/rt/text.cpp
+          ${forms_dir}/driver.cpp)
+siloset_dos_asm_library(forms_asm ${SILOSET_DOS_ASM_SOURCES} ${forms_dir}/sandbox.S)
+set_target_properties(forms_asm PROPERTIES EXCLUDE_FROM_ALL TRUE)
 set(forms_coms "")
 foreach(program ${forms_programs})
   string(TOLOWER ${program} file)
-  siloset_dos_program(${program}
-    SOURCES ${SILOSET_DOS_RT_SOURCES} ${PROJECT_SOURCE_DIR}/src/rt/format.cpp ${PROJECT_SOURCE_DIR}/src/rt/text.cpp
-            ${forms_dir}/driver.cpp
-    ASM ${SILOSET_DOS_ASM_SOURCES} ${forms_dir}/sandbox.S
+  siloset_dos_program(${program} BITCODE ${forms_common} ASM_LIBRARY forms_asm
     MSP430 ${forms_gen}/${file}.s ${forms_dir}/runner.s)
-  set_target_properties(${program}_asm PROPERTIES EXCLUDE_FROM_ALL TRUE)
   list(APPEND forms_coms ${CMAKE_BINARY_DIR}/${program}.COM)
 endforeach()
 # built by tests/translator/forms/run, not by every build of the dos preset
