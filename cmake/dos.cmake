@@ -106,32 +106,44 @@ endfunction()
 # to the compile of the .c sources. Programs that share sources may compile
 # them once: BITCODE, from siloset_msp430_bitcode, is linked in before the
 # SOURCES, and ASM_LIBRARY, an object library of the ASM sources and
-# SILOSET_RUNTIME_SOURCES, stands for ASM.
+# SILOSET_RUNTIME_SOURCES, stands for ASM. PROGRAM_OF another program takes
+# that program's C++, as it was compiled and translated, instead of SOURCES
+# and BITCODE of its own.
 function(siloset_dos_program name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "ASM_LIBRARY" "SOURCES;ASM;MSP430;C_FLAGS;BITCODE")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "ASM_LIBRARY;PROGRAM_OF" "SOURCES;ASM;MSP430;C_FLAGS;BITCODE")
   set(dir ${CMAKE_BINARY_DIR}/${name}.msp430)
-  siloset_msp430_bitcode(own ${dir} SOURCES ${arg_SOURCES} C_FLAGS ${arg_C_FLAGS})
-  set(bitcode ${arg_BITCODE} ${own})
-  add_custom_command(
-    OUTPUT ${dir}/program.msp430.s
-    COMMAND ${SILOSET_LLVM_LINK} -o ${dir}/linked.bc ${bitcode}
-    COMMAND ${SILOSET_OPT} -passes=internalize,globaldce -internalize-public-api-list=dos_main
-            ${dir}/linked.bc -o ${dir}/internal.bc
-    # as text too, whose debug locations tell tests/dos/size-report the function of each line
-    COMMAND ${SILOSET_LLVM_DIS} ${dir}/internal.bc -o ${dir}/internal.ll
-    COMMAND ${SILOSET_CLANG} --target=msp430 ${SILOSET_MSP430_CODEGEN_FLAGS} -S ${dir}/internal.bc
-            -o ${dir}/program.msp430.s
-    BYPRODUCTS ${dir}/internal.ll
-    DEPENDS ${bitcode} ${SILOSET_MSP430_CODEGEN_OPTIONS}
-    COMMENT "Compiling ${name} for MSP430 as one program"
-    VERBATIM)
   set(translated "")
   set(index 0)
-  # the one caller of dos_main from outside, start.S, reads only r12 (the status) when it returns
-  set(returns --returns dos_main:r12)
-  # the routines outside it read only the registers that their declarations in the module pass
-  set(reads --declarations ${dir}/internal.ll)
-  foreach(msp430 ${dir}/program.msp430.s ${arg_MSP430})
+  set(program "")
+  set(returns "")
+  set(reads "")
+  if(arg_PROGRAM_OF)
+    # the other program's C++, compiled and translated once for both
+    list(APPEND translated ${CMAKE_BINARY_DIR}/${arg_PROGRAM_OF}.msp430/1-program.s.o)
+    set(index 1)
+  else()
+    siloset_msp430_bitcode(own ${dir} SOURCES ${arg_SOURCES} C_FLAGS ${arg_C_FLAGS})
+    set(bitcode ${arg_BITCODE} ${own})
+    set(program ${dir}/program.msp430.s)
+    add_custom_command(
+      OUTPUT ${program}
+      COMMAND ${SILOSET_LLVM_LINK} -o ${dir}/linked.bc ${bitcode}
+      COMMAND ${SILOSET_OPT} -passes=internalize,globaldce -internalize-public-api-list=dos_main
+              ${dir}/linked.bc -o ${dir}/internal.bc
+      # as text too, whose debug locations tell tests/dos/size-report the function of each line
+      COMMAND ${SILOSET_LLVM_DIS} ${dir}/internal.bc -o ${dir}/internal.ll
+      COMMAND ${SILOSET_CLANG} --target=msp430 ${SILOSET_MSP430_CODEGEN_FLAGS} -S ${dir}/internal.bc
+              -o ${program}
+      BYPRODUCTS ${dir}/internal.ll
+      DEPENDS ${bitcode} ${SILOSET_MSP430_CODEGEN_OPTIONS}
+      COMMENT "Compiling ${name} for MSP430 as one program"
+      VERBATIM)
+    # the one caller of dos_main from outside, start.S, reads only r12 (the status) when it returns
+    set(returns --returns dos_main:r12)
+    # the routines outside it read only the registers that their declarations in the module pass
+    set(reads --declarations ${dir}/internal.ll)
+  endif()
+  foreach(msp430 ${program} ${arg_MSP430})
     get_filename_component(base ${msp430} NAME_WE)
     math(EXPR index "${index} + 1")
     set(x86 ${dir}/${index}-${base}.s)

@@ -23,16 +23,21 @@ add_custom_command(
   COMMENT "Writing the forms test's cases as MSP430 assembly"
   VERBATIM)
 
-# the C++ driver and the 8086 assembly are the same in every program: compiled once
-siloset_msp430_bitcode(forms_common ${CMAKE_BINARY_DIR}/forms_common.msp430
-  SOURCES ${SILOSET_DOS_RT_SOURCES} ${PROJECT_SOURCE_DIR}/src/rt/format.cpp ${PROJECT_SOURCE_DIR}/src/rt/text.cpp
-          ${forms_dir}/driver.cpp)
+# the C++ driver and the 8086 assembly are the same in every program: the first program's
+# driver, as compiled and translated, is every other's
 siloset_dos_asm_library(forms_asm ${SILOSET_DOS_ASM_SOURCES} ${forms_dir}/sandbox.S)
 set_target_properties(forms_asm PROPERTIES EXCLUDE_FROM_ALL TRUE)
 set(forms_coms "")
+list(GET forms_programs 0 forms_first)
 foreach(program ${forms_programs})
   string(TOLOWER ${program} file)
-  siloset_dos_program(${program} BITCODE ${forms_common} ASM_LIBRARY forms_asm
+  if(program STREQUAL forms_first)
+    set(driver SOURCES ${SILOSET_DOS_RT_SOURCES} ${PROJECT_SOURCE_DIR}/src/rt/format.cpp
+               ${PROJECT_SOURCE_DIR}/src/rt/text.cpp ${forms_dir}/driver.cpp)
+  else()
+    set(driver PROGRAM_OF ${forms_first})
+  endif()
+  siloset_dos_program(${program} ${driver} ASM_LIBRARY forms_asm
     MSP430 ${forms_gen}/${file}.s ${forms_dir}/runner.s)
   list(APPEND forms_coms ${CMAKE_BINARY_DIR}/${program}.COM)
 endforeach()
